@@ -1,0 +1,183 @@
+// The warning that the chosen model does not fit the heater on the line, on the virtual clock: every
+// simulated heater with every model chosen (the 7 x 7 matrix), and every heater with its own model
+// through its stages and under every failure mode of its simulator, where it must never warn.
+#include "support/Harness.h"
+#include "app/Globals.h"
+#include "app/StatusBar.h"
+#include "app/fMain.h"
+#include "product/Product.h"
+#include "sim/Simulators.h"
+#include <QtTest>
+#include <memory>
+
+namespace {
+
+const QString WarningStart = QStringLiteral("The heater's answers do not fit ");
+
+// What the technician sees when a model is chosen for a heater.
+enum class TOutcome {
+    Fits,          // the right model: identified, no warning
+    Warns,         // identified, then warned within 5 s
+    NotIdentified, // the heater cannot answer what the chosen model asks: nothing to guard
+    Alike,         // identified, and nothing on the wire tells the two apart
+    Lost,          // identified, then the connection is lost: a request the model needs goes unanswered
+};
+
+const QStringList &AllModels()
+{
+    static const QStringList models = {QStringLiteral("Hydrel-7S"),
+                                       QStringLiteral("Zephal-33 [new rev.]"),
+                                       QStringLiteral("Zephal-1"),
+                                       QStringLiteral("Corva-mini"),
+                                       QStringLiteral("Zephal-3/-33/-6 [old rev.]"),
+                                       QStringLiteral("Corva"),
+                                       QStringLiteral("Hydrel-7")};
+    return models;
+}
+
+// The pairs that get as far as an identification. The current family's heaters at 2400 bit/s
+// (Hydrel-7S, Zephal-33 [new rev.]) answer each other's handler in the same frames; the two heaters
+// of the old command-queue line share their codes. Every other pair differs in line speed (9600,
+// 19200 after a wake-up, 1200) or in frame format, and the heater answers nothing.
+TOutcome Expected(const QString &heater, const QString &chosen)
+{
+    if (heater == chosen)
+        return TOutcome::Fits;
+    const QStringList current2400 = {QStringLiteral("Hydrel-7S"), QStringLiteral("Zephal-33 [new rev.]")};
+    if (current2400.contains(heater) && current2400.contains(chosen))
+        return TOutcome::Warns;
+    // The pre-heater's handler asks a subset of what the old-revision air heater answers, in the
+    // same four-byte form, with values a pre-heater could give too.
+    if (heater == QLatin1String("Zephal-3/-33/-6 [old rev.]") && chosen == QLatin1String("Corva"))
+        return TOutcome::Alike;
+    // The air heater's handler asks the fuel-pump frequency, which a pre-heater never answers: its
+    // queue waits for the answer until the watchdog declares the connection lost, again after every
+    // identification. The technician sees the connection come and go, not plausible numbers.
+    if (heater == QLatin1String("Corva") && chosen == QLatin1String("Zephal-3/-33/-6 [old rev.]"))
+        return TOutcome::Lost;
+    return TOutcome::NotIdentified;
+}
+
+const char *OutcomeName(TOutcome outcome)
+{
+    switch (outcome) {
+    case TOutcome::Fits: return "fits";
+    case TOutcome::Warns: return "warns";
+    case TOutcome::NotIdentified: return "not identified";
+    case TOutcome::Alike: return "alike";
+    case TOutcome::Lost: return "lost";
+    }
+    return "";
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(TOutcome)
+
+class TestModelGuard : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<THarness> H;
+    std::unique_ptr<THeaterSimulator> Sim;
+
+    QStringList Warnings() const { return H->LogLines().filter(WarningStart); }
+
+    void Connect(const QString &heater, const QString &mode = QStringLiteral("none"))
+    {
+        Sim = CreateSimulator(heater);
+        QVERIFY(Sim);
+        QVERIFY(Sim->SetFailureMode(mode));
+        H->Connect(Sim.get());
+    }
+
+private slots:
+    void init() { H = std::make_unique<THarness>(); }
+
+    void cleanup()
+    {
+        H->Connect(nullptr);
+        Sim.reset();
+        H.reset();
+    }
+
+    void matrix_data()
+    {
+        QTest::addColumn<QString>("heater");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<TOutcome>("outcome");
+        for (const QString &heater : AllModels())
+            for (const QString &chosen : AllModels())
+                QTest::addRow("%s on %s: %s", qPrintable(chosen), qPrintable(heater), OutcomeName(Expected(heater, chosen)))
+                    << heater << chosen << Expected(heater, chosen);
+    }
+    void matrix()
+    {
+        QFETCH(QString, heater);
+        QFETCH(QString, chosen);
+        QFETCH(TOutcome, outcome);
+        Connect(heater);
+        H->Choose(chosen);
+        QVERIFY(CurrentProduct);
+        const bool identified = H->Clock.AdvanceUntil([] { return CurrentProduct->Identified; }, 20000, 10);
+        QCOMPARE(identified, outcome != TOutcome::NotIdentified);
+        const qint64 identifiedAt = H->Clock.Now();
+        const bool warned = H->Clock.AdvanceUntil([this] { return !Warnings().isEmpty(); }, 5000, 10);
+        QCOMPARE(warned, outcome == TOutcome::Warns);
+        if (warned) {
+            qInfo("%s on %s: warned %lld ms after the identification: %s", qPrintable(chosen), qPrintable(heater),
+                  H->Clock.Now() - identifiedAt, qPrintable(Warnings().first()));
+            const QString text = Warnings().first().mid(Warnings().first().indexOf(WarningStart));
+            QVERIFY(text.startsWith(WarningStart + chosen + QStringLiteral(" (")));
+            QVERIFY(text.endsWith(QStringLiteral("). Check the model, or use Detect model.")));
+            QCOMPARE(frmMain->Status->StateText(), text);
+        }
+        if (identified) {
+            const bool lost = H->Clock.AdvanceUntil([] { return !CurrentProduct->Identified; }, 20000, 10);
+            QCOMPARE(lost, outcome == TOutcome::Lost);
+        }
+        // Once per identification: more time on a line that stays connected adds no second warning.
+        H->Clock.AdvanceBy(40000);
+        QCOMPARE(Warnings().size(), outcome == TOutcome::Warns ? 1 : 0);
+    }
+
+    // The issue as a technician met it: a Hydrel-7S, and Zephal-33 [new rev.] chosen by mistake.
+    void wrongAirHeaterNamesWhatDoesNotFit()
+    {
+        Connect(QStringLiteral("Hydrel-7S"));
+        H->Choose(QStringLiteral("Zephal-33 [new rev.]"));
+        QVERIFY(H->Clock.AdvanceUntil([this] { return !Warnings().isEmpty(); }, 25000, 10));
+        const QString warning = Warnings().first();
+        for (const char *fact : {"serial number of 5 bytes", "version of 5 bytes", "status answer of 37 bytes", "supply 0 V",
+                                 "flame indicator -14"})
+            QVERIFY2(warning.contains(QLatin1String(fact)), qPrintable(warning));
+    }
+
+    // The right model never warns: through a whole run (every stage, and back at rest) and under
+    // every failure mode of its simulator, including a restart that makes the handler find it again.
+    void rightModelNeverWarns_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("mode");
+        for (const QString &model : AllModels()) {
+            const std::unique_ptr<THeaterSimulator> simulator = CreateSimulator(model);
+            for (const QString &mode : simulator->FailureModes())
+                QTest::addRow("%s / %s", qPrintable(model), qPrintable(mode)) << model << mode;
+        }
+    }
+    void rightModelNeverWarns()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, mode);
+        Connect(model, mode);
+        H->Choose(model);
+        H->Clock.AdvanceBy(20000);
+        Sim->StartByItself();
+        H->Clock.AdvanceBy(120000);
+        Sim->StopByItself();
+        H->Clock.AdvanceBy(90000);
+        QVERIFY2(Warnings().isEmpty(), qPrintable(Warnings().join(QLatin1Char('\n'))));
+    }
+};
+
+QTEST_MAIN(TestModelGuard)
+#include "tst_model_guard.moc"
