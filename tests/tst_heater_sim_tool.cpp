@@ -33,6 +33,16 @@ struct TPort {
             ::close(Fd);
     }
 
+    // The line speed, as the program's serial port sets it on the terminal.
+    void SetSpeed(speed_t speed) const
+    {
+        termios line{};
+        tcgetattr(Fd, &line);
+        cfsetispeed(&line, speed);
+        cfsetospeed(&line, speed);
+        tcsetattr(Fd, TCSANOW, &line);
+    }
+
     bool Write(const QByteArray &bytes) const { return ::write(Fd, bytes.constData(), size_t(bytes.size())) == bytes.size(); }
 
     // What comes back until count bytes have come or the time is up.
@@ -71,17 +81,23 @@ private slots:
     {
         QTest::addColumn<QString>("model");
         QTest::addColumn<QByteArray>("wakeUp");
+        QTest::addColumn<int>("speed");
         QTest::addColumn<QByteArray>("version");
-        QTest::newRow("Corva-mini") << "Corva-mini" << Bytes({0x96, 0x96, 0x97, 0x97}) << Bytes({0x00, 0x03, 0x81, 0x02});
-        QTest::newRow("any letter case") << "corva-MINI" << Bytes({0x96, 0x96, 0x97, 0x97}) << Bytes({0x00, 0x03, 0x81, 0x02});
-        QTest::newRow("Zephal-1") << "Zephal-1" << QByteArray() << Bytes({0x00, 0x07, 0x02, 0x0B});
-        QTest::newRow("Zephal-33 [new rev.]") << "Zephal-33 [new rev.]" << QByteArray() << Bytes({0x00, 0x12, 0x83, 0x05});
+        QTest::newRow("Corva-mini") << "Corva-mini" << Bytes({0x96, 0x96, 0x97, 0x97}) << int(B19200) << Bytes({0x00, 0x03, 0x81, 0x02});
+        QTest::newRow("any letter case") << "corva-MINI" << Bytes({0x96, 0x96, 0x97, 0x97}) << int(B19200)
+                                         << Bytes({0x00, 0x03, 0x81, 0x02});
+        QTest::newRow("Zephal-1") << "Zephal-1" << QByteArray() << int(B9600) << Bytes({0x00, 0x07, 0x02, 0x0B});
+        QTest::newRow("Zephal-33 [new rev.]") << "Zephal-33 [new rev.]" << QByteArray() << int(B2400)
+                                              << Bytes({0x00, 0x12, 0x83, 0x05});
     }
 
+    // The heater keeps the line's speed as behind a real adapter: a request sent at another speed
+    // goes unheard (the pre-heater's wake-up at 19200 bit/s too); at its own speed it answers.
     void servesTheModel()
     {
         QFETCH(QString, model);
         QFETCH(QByteArray, wakeUp);
+        QFETCH(int, speed);
         QFETCH(QByteArray, version);
         QProcess heater;
         auto end = qScopeGuard([&] { End(heater); });
@@ -90,11 +106,20 @@ private slots:
         TPort port(pty);
         QVERIFY(port.Fd >= 0);
         const QByteArray request = CurrentTest::Frame(6);
+        const speed_t other = speed == int(B2400) ? B9600 : B2400;
+        port.SetSpeed(other);
+        QVERIFY(port.Write(request));
+        QVERIFY(port.Receive(1, 1000).isEmpty()); // another speed: not heard
         if (!wakeUp.isEmpty()) {
-            QVERIFY(port.Write(request));
-            QVERIFY(port.Receive(1, 1000).isEmpty()); // asleep
+            port.SetSpeed(speed_t(speed));
             QVERIFY(port.Write(wakeUp));
+            QVERIFY(port.Write(request));
+            QVERIFY(port.Receive(1, 1000).isEmpty()); // asleep: the wake-up went at the wrong speed
+            port.SetSpeed(B2400);
+            QVERIFY(port.Write(wakeUp));
+            QTest::qWait(250); // the wake-up reaches the heater before the speed changes, as the handler waits
         }
+        port.SetSpeed(speed_t(speed));
         QVERIFY(port.Write(request));
         const QByteArray answer = port.Receive(version.size() + 7);
         QCOMPARE(answer.size(), version.size() + 7);
@@ -119,6 +144,7 @@ private slots:
         QVERIFY2(pty.startsWith(QLatin1String("/dev/")), qPrintable(pty));
         TPort port(pty);
         QVERIFY(port.Fd >= 0);
+        port.SetSpeed(B9600);
         const QByteArray request = CurrentTest::Frame(6);
         QVERIFY(port.Write(request));
         QVERIFY(port.Receive(1, 1000).isEmpty());

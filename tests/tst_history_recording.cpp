@@ -172,6 +172,48 @@ private slots:
         }
     }
 
+    // A model chosen that the heater's answers do not fit (a Hydrel-7S tried as Zephal-33 [new rev.]):
+    // the run recorded meanwhile is saved to its file, but neither the false identity nor the run
+    // enters the history. The right model then chosen records the heater, once its answers have
+    // fitted for the guard's whole window, not at the identification.
+    void wrongModelTrialStaysOutOfHistory()
+    {
+        const QString path = Dir->filePath(QStringLiteral("history.sqlite"));
+        StartHistory(path);
+        H->Connect(nullptr);
+        Heater = CreateSimulator(QStringLiteral("Hydrel-7S"));
+        H->Connect(Heater.get());
+        H->Choose(QStringLiteral("Zephal-33 [new rev.]"));
+        QVERIFY(Until(Polled, 30000));
+        QVERIFY(Until([this] { return !H->LogLines().filter(QStringLiteral("do not fit")).isEmpty(); }, 10000));
+        const QStringList filesBefore = RunFiles();
+        QVERIFY(RecordRun());
+        QCOMPARE(RunFiles().size(), filesBefore.size() + 1);
+        QVERIFY(ReadEdr());
+        Settle();
+
+        THistoryStore store;
+        QVERIFY2(store.Open(path), qPrintable(store.Error()));
+        QCOMPARE(store.Heaters(QString(), 0, 100).Total, qint64(0));
+
+        H->Choose(QStringLiteral("Hydrel-7S"));
+        QVERIFY(H->Clock.AdvanceUntil([] { return CurrentProduct->Identified; }, 30000, 10));
+        Settle();
+        QCOMPARE(store.Heaters(QString(), 0, 100).Total, qint64(0));
+        QVERIFY(Until([] { return CurrentProduct->FitConfirmed(); }, 10000));
+        Settle();
+        const THeaterPage page = store.Heaters(QString(), 0, 100);
+        QCOMPARE(page.Total, qint64(1));
+        const QList<THeaterRecord> found = store.HeatersWithSerial(CurrentProduct->SerialNumberText);
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found[0].Model, QStringLiteral("Hydrel-7S"));
+        QCOMPARE(store.Runs(found[0].Id).size(), 0);
+        QVERIFY(RecordRun());
+        Settle();
+        QCOMPARE(store.Runs(found[0].Id).size(), 1);
+        QCOMPARE(store.Heaters(QString(), 0, 100).Total, qint64(1));
+    }
+
     // Whatever is wrong with the file, the run is saved as before, and the program says once, in
     // the log and the status bar, that it goes on without history; it asks nothing.
     void unusableFileLeavesRunsAlone_data()

@@ -7,6 +7,7 @@
 #include "app/fMain.h"
 #include "product/Product.h"
 #include "sim/Simulators.h"
+#include "sim/current/CurrentHeaterSim.h"
 #include <QtTest>
 #include <memory>
 
@@ -154,9 +155,57 @@ private slots:
         H->Choose(QStringLiteral("Zephal-33 [new rev.]"));
         QVERIFY(H->Clock.AdvanceUntil([this] { return !Warnings().isEmpty(); }, 25000, 10));
         const QString warning = Warnings().first();
-        for (const char *fact : {"serial number of 5 bytes", "version of 5 bytes", "status answer of 37 bytes", "supply 0 V",
-                                 "flame indicator -14"})
+        for (const char *fact : {"supply 0 V", "flame indicator -14"})
             QVERIFY2(warning.contains(QLatin1String(fact)), qPrintable(warning));
+        QVERIFY2(!warning.contains(QLatin1String("bytes")), qPrintable(warning));
+    }
+
+    // A heater chooses how long its answers are. Shorter than the highest offset the model reads (what
+    // is left out reads as zero and is not judged), just reaching it, or longer: the right model never
+    // warns, through a whole run, and reads every value the answer carries.
+    void anyPayloadLengthFits_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<int>("highestOffset");
+        QTest::addColumn<int>("payload");
+        const std::pair<const char *, int> models[] = {
+            {"Hydrel-7S", 41}, {"Zephal-33 [new rev.]", 56}, {"Zephal-1", 54}, {"Corva-mini", 54}};
+        for (const auto &[model, highest] : models) {
+            const int reaching = highest - 4; // the payload starts at frame offset 5
+            const std::pair<const char *, int> lengths[] = {
+                {"7 bytes, the stage and mode only", 7},
+                {"20 bytes, no temperatures nor supply", 20},
+                {"one byte short of the highest offset", reaching - 1},
+                {"up to the highest offset", reaching},
+                {"60 bytes", 60},
+                {"251 bytes, the longest a frame carries", 251}};
+            for (const auto &[name, length] : lengths)
+                QTest::addRow("%s, %s", model, name) << QString::fromLatin1(model) << highest << length;
+        }
+    }
+    void anyPayloadLengthFits()
+    {
+        QFETCH(QString, model);
+        QFETCH(int, highestOffset);
+        QFETCH(int, payload);
+        auto simulator = std::make_unique<TCurrentHeaterSim>(*FindCurrentVariant(model));
+        simulator->SetStatusPayloadLength(payload);
+        Sim = std::move(simulator);
+        H->Connect(Sim.get());
+        H->Choose(model);
+        QVERIFY(H->Clock.AdvanceUntil([] { return CurrentProduct->Identified && CurrentProduct->StatusActive; }, 20000, 10));
+        H->Clock.AdvanceBy(10000);
+        // A payload that reaches the supply's field is read: the guard had values to judge.
+        constexpr int PastEverySupplyField = 29; // the air heaters' supply ends at frame offset 33
+        if (payload >= PastEverySupplyField || payload + 4 >= highestOffset)
+            QVERIFY2(CurrentProduct->Voltage > 10, qPrintable(QString::number(CurrentProduct->Voltage)));
+        Sim->StartByItself();
+        H->Clock.AdvanceBy(120000);
+        QVERIFY(CurrentProduct->Stage > 0);
+        Sim->StopByItself();
+        H->Clock.AdvanceBy(90000);
+        QVERIFY2(Warnings().isEmpty(), qPrintable(Warnings().join(QLatin1Char('\n'))));
+        QVERIFY(frmMain->Status->MisfitText().isEmpty());
     }
 
     // The right model never warns: through a whole run (every stage, and back at rest) and under

@@ -400,7 +400,7 @@ private slots:
         for (size_t i = 1; i < statuses.size(); ++i)
             QCOMPARE(statuses[i].At - statuses[i - 1].At, qint64(TCurrentHeaterSim::StatusPeriodMs));
         const TStatus s = Decode(statuses.back().Payload);
-        QCOMPARE(statuses.back().Payload.size(), 37);
+        QCOMPARE(statuses.back().Payload.size(), 60);
         QCOMPARE(s.Stage, 0);
         QCOMPARE(s.Mode, 1);
         QCOMPARE(s.BlowerSet, 0);

@@ -63,7 +63,10 @@ QString TStatusBar::StateText(TConnectionState state, const QString &detail)
     case TConnectionState::NoPort:
         return detail.isEmpty() ? QStringLiteral("No port open") : QStringLiteral("Port %1 not open").arg(detail);
     case TConnectionState::Opening: return QStringLiteral("Opening the port...");
-    case TConnectionState::Searching: return QStringLiteral("Searching for the heater...");
+    case TConnectionState::Searching:
+        // A long search without an answer says what to try.
+        return detail.isEmpty() ? QStringLiteral("Searching for the heater...")
+                                : QStringLiteral("Searching for the heater... ") + detail;
     case TConnectionState::Identified: return QStringLiteral("Connected: %1").arg(detail);
     case TConnectionState::Lost: return QStringLiteral("Connection lost, searching again");
     case TConnectionState::AdapterMissing:

@@ -40,7 +40,8 @@ bool TWindowPresentation::WaitCancelled() const
 void TWindowPresentation::SetEdrReport(const QStringList &lines)
 {
     // A report is handed over once a reading has completed: the history keeps it with its image.
-    if (History && CurrentProduct)
+    // Only of a heater whose answers fit the chosen model: a misfit identity is no heater of the history.
+    if (History && CurrentProduct && CurrentProduct->FitConfirmed())
         History->NoteEdrRead(CurrentHeater(), CurrentProduct->EdrImage(), lines);
     if (!frmBB)
         return;

@@ -43,10 +43,13 @@ void TAirHeater::DecodeStatusFields(const QByteArray &frame)
     FuelPumpFrequency = FuelPumpFromPeriod(FrameBE(frame, 18, 2));
     PlugPwm = FrameByte(frame, 24) * 200.0;
     FlameIndicator = double(FrameBE(frame, 27, 2)) - 273;
+    NoteCarried(frame, TReading::Flame, 27, 2);
     const quint8 external = FrameByte(frame, 30);
     TempExternal = external == NoExternalSensor ? 0 : external;
     TempPlate = FrameByte(frame, 31);
+    NoteCarried(frame, TReading::Plate, 31, 1);
     Voltage = FrameBE(frame, 32, 2) / 10.0;
+    NoteCarried(frame, TReading::Supply, 32, 2);
     TempLiquid = 0;
     FaultCode = FrameByte(frame, FaultOffset);
 }

@@ -17,7 +17,6 @@ const TCurrentModel CorvaMiniModel = [] {
     model.RefusalName = QStringLiteral("Product");
     model.Serial = TSerialLayout::OneByteHigh;
     model.Version = TVersionLayout::FourNumbers;
-    model.StatusLength = 50;
     model.LegendCaptions = {{TLegendCaption::Liquid, QStringLiteral("T liq. (°C)")}};
     model.GridCaptions = {QStringLiteral("Workmode"), QStringLiteral("Worktime"),     QStringLiteral("SB"),
                           QStringLiteral("ASB"),      QStringLiteral("FP Frequency"), QStringLiteral("Plug voltage"),
@@ -124,10 +123,14 @@ void TCorvaMini::DecodeStatusFields(const QByteArray &frame)
     RawValue[0] = FrameByte(frame, 21);
     RawValue[1] = FrameByte(frame, 22);
     FlameIndicator = double(FrameBE(frame, 23, 2)) - 273;
+    NoteCarried(frame, TReading::Flame, 23, 2);
     TempOut = FrameByte(frame, 27);
     TempOverheat = FrameByte(frame, 28);
+    NoteCarried(frame, TReading::Overheat, 28, 1);
     TempPlate = FrameByte(frame, 29);
+    NoteCarried(frame, TReading::Plate, 29, 1);
     Voltage = FrameBE(frame, 30, 2) / 10.0;
+    NoteCarried(frame, TReading::Supply, 30, 2);
     FaultCode = FrameByte(frame, 54);
 }
 

@@ -89,6 +89,8 @@ protected:
     // A byte of a received frame; offsets beyond the payload read as 0.
     static quint8 FrameByte(const QByteArray &frame, int offset);
     static quint32 FrameBE(const QByteArray &frame, int offset, int width);
+    // Tells the fit guard whether the answer's payload reached a judged reading's field.
+    void NoteCarried(const QByteArray &frame, TReading reading, int offset, int width);
 
 private:
     void DispatchFrame(const QByteArray &frame);

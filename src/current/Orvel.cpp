@@ -14,7 +14,6 @@ const TCurrentModel Hydrel7S = [] {
     model.RefusalName = QStringLiteral("Hydrel-7S");
     model.Serial = TSerialLayout::TwoByteHigh;
     model.Version = TVersionLayout::FiveBytes;
-    model.StatusLength = 37;
     model.PanelSections = {TPanelSection::FuelPumping, TPanelSection::CirculationPump};
     model.HiddenLegendEntries = {TLegendEntry::Overheat};
     model.LegendCaptions = {{TLegendCaption::Liquid, QStringLiteral("T liq. (°C)")}};
@@ -90,11 +89,15 @@ void TOrvel::DecodeStatusFields(const QByteArray &frame)
     FuelPumpFrequency = FrameByte(frame, 21) / 100.0;
     PlugPwm = FrameByte(frame, 18) * 200.0;
     FlameIndicator = double(FrameBE(frame, 22, 2)) - 273;
+    NoteCarried(frame, TReading::Flame, 22, 2);
     TempLiquid = FrameByte(frame, 24);
+    NoteCarried(frame, TReading::Liquid, 24, 1);
     const quint8 external = FrameByte(frame, 30);
     TempExternal = external == NoExternalSensor ? 0 : external;
     TempPlate = FrameByte(frame, 26);
+    NoteCarried(frame, TReading::Plate, 26, 1);
     Voltage = FrameBE(frame, 27, 2) / 10.0;
+    NoteCarried(frame, TReading::Supply, 27, 2);
     FaultCode = FrameByte(frame, 41);
 }
 

@@ -119,6 +119,16 @@ void TAirProduct::ErTimerEvent(QObject *sender)
     TProduct::ErTimerEvent(sender);
 }
 
+bool TAirProduct::FitWindowPassed() const
+{
+    if (!TProduct::FitWindowPassed())
+        return false;
+    for (quint8 code : Model.PollCycle)
+        if (!AnsweredCodes.contains(code))
+            return false;
+    return true;
+}
+
 void TAirProduct::NoteUnansweredPoll()
 {
     // Silent watchdog intervals before the request counts as unknown to the heater: a heater of this

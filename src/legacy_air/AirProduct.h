@@ -71,6 +71,9 @@ protected:
     // An answer names no command and carries a one-byte sum, so a noise burst can pass for one: a
     // value that no heater shows counts once it outlasts a poll cycle and a half.
     int MisfitTicks() const override { return 5; }
+    // A heater of this model answers every request of its poll cycle: the window lasts until each has
+    // been answered once.
+    bool FitWindowPassed() const override;
     bool SearchBurst() override;
     void BeginPolling() override;
     int WatchdogLimit() const override { return 15; }

@@ -90,6 +90,7 @@ void TAirProduct::ParseData()
             if (ErTimer)
                 ErTimer->SetEnabled(false);
             ErrorCount = 0;
+            NoteHeard();
             NoteAnswer();
             if (!pq.isEmpty()) {
                 AnsweredCodes.insert(pq.first());

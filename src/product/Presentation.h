@@ -57,7 +57,7 @@ enum class TLegendCaption {
 enum class TConnectionState {
     NoPort,         // no port chosen or opened
     Opening,        // the port is being opened
-    Searching,      // the port is open, the heater not yet found
+    Searching,      // the port is open, the heater not yet found; after a long silence the detail says what to try
     Identified,     // the heater answers; the detail names the model and its serial number
     Lost,           // the heater fell silent
     AdapterMissing, // the adapter went away; the port is tried again

@@ -130,6 +130,13 @@ void TProduct::Destroy()
     }
     SetTitle(QStringLiteral("Thermoryx Diagnostic "));
     RxData.clear();
+    // The next model starts from a clean screen: this heater's curves, values, recording figures and
+    // last-run caption would read as the next heater's under its legend and rows. The run itself is
+    // saved above, and the status bar keeps the path of the file.
+    View().ClearCharts();
+    View().SetSavePath(QString());
+    View().EndRecording();
+    View().SetGridSize(0, 0);
 }
 
 void TProduct::RequestTearDown(std::function<void()> whenReleased)

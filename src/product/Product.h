@@ -70,6 +70,9 @@ public:
     // What in the heater's answers since it was identified does not fit this model, as short facts
     // ("supply 0 V", "flame indicator -148 °C"); empty while everything fits.
     virtual QStringList MisfitFacts() const;
+    // The heater's answers have fitted this model for the guard's whole judging window since it was
+    // identified: only such a heater, its runs and its EDR reads go into the service history.
+    bool FitConfirmed() const { return FitIsConfirmed; }
 
     // The port's receive event: reads count bytes, appends them to RxData, calls ParseData.
     void ComPortRxChar(QObject *sender, int count);
@@ -166,11 +169,19 @@ protected:
     virtual int WatchdogLimit() const { return 5; }
     // A valid frame arrived: the watchdog starts a new full interval.
     void RestartWatchdog();
+    // The heater answered something valid: the search is not silent.
+    void NoteHeard();
     // The heater has answered its identification: Identified is set and the windows are told.
     void MarkIdentified();
-    // An answer this model cannot give (an identity or status answer of another length): a fact for
-    // the warning that the chosen model does not fit, kept until the connection is lost.
+    // An answer this model cannot give (a request of its own left unanswered while the others are
+    // answered): a fact for the warning that the chosen model does not fit, kept until the connection
+    // is lost. An answer's length is never such a fact: a heater may send more than is read, and what
+    // a shorter answer leaves out is simply not read.
     void NoteMisfit(const QString &fact);
+    // The measured values the guard judges against what a heater can show.
+    enum class TReading : quint8 { Supply = 1, Flame = 2, Plate = 4, Liquid = 8, Overheat = 16 };
+    // Whether the last answer carried this reading: one its payload ended before is not judged.
+    void SetReadingCarried(TReading reading, bool carried);
     // Warns at once with the facts noted: for a fact that the line proves by itself, without waiting
     // for the values to be judged.
     void WarnMisfit();
@@ -178,6 +189,9 @@ protected:
     // for a line whose frames carry a checksum strong enough that noise does not pass for an answer;
     // a family whose answers noise can imitate waits until the value has been asked again.
     virtual int MisfitTicks() const { return 1; }
+    // Whether the guard has seen enough since the identification to take the heater as fitting: the
+    // answers and ticks before judging, and a value's misfit ticks after them.
+    virtual bool FitWindowPassed() const;
     // Clears identity, state and measurements after a connection loss; a family keeps what its
     // heater's sensors still tell.
     virtual void ClearDecodedValues();
@@ -280,12 +294,23 @@ private:
     std::function<void()> WhenReleased;
     std::optional<std::pair<TConnectionState, QString>> ReportedConnection;
     QStringList NotedMisfits;
+    // When the search last began or last heard a valid frame (scheduler time), or -1 while none runs;
+    // long silence meanwhile points the technician to the adapter and to Detect model.
+    qint64 SearchQuietSince = -1;
+    void ReportSearch();
     int AnswersSinceIdentified = 0;
     int TicksSinceIdentified = 0;
     // Per measured value out of what a heater can show: the fact, and for how many ticks in a row.
     QHash<QString, std::pair<QString, int>> ValueMisfits;
+    quint8 UncarriedReadings = 0;
     void TrackValueMisfits();
     bool MisfitWarned = false;
+    bool FitIsConfirmed = false;
+    // Runs saved before the fit was confirmed: they go into the history once it is, never under a
+    // misfit (their files stay).
+    QStringList RunsAwaitingFit;
+    void ConfirmFit();
+    void NoteRunForHistory(const QString &path);
     // The warning given last: a heater that is found again after every loss is not warned about
     // again in the same words (the status bar still shows it).
     QString LastMisfitWarning;

@@ -1,10 +1,12 @@
 // The guard against a wrong model: a heater of another model can answer the chosen model's requests
 // (same speed, same frame format) with numbers that look plausible but mean something else. Once the
 // heater has been identified and has answered its status a few times, what cannot come from this
-// model (an answer of another length, no supply voltage, a temperature no heater shows) is named once
-// in the log and the status bar.
+// model (no supply voltage, a temperature no sensor shows, a request of its own left unanswered) is
+// named once in the log and the status bar. How long an answer is proves nothing: a heater may send
+// more than this program reads, and a reading its answer does not reach is not judged at all.
 #include "product/Product.h"
 #include "product/Presentation.h"
+#include <utility>
 
 namespace {
 // Status answers and presentation ticks after the identification before the values are judged: a
@@ -17,7 +19,8 @@ constexpr double LowestSupply = 1.0;
 constexpr double HighestSupply = 40.0;
 // What a heater's sensors can show: the coldest air it is made to start in, the hottest flame.
 constexpr double ColdestReading = -60.0;
-constexpr double HottestSensor = 250.0;
+// A one-byte sensor reading spans 0..255: a sensor that is open or shorted may read the top of it.
+constexpr double HottestSensor = 255.0;
 constexpr double HottestFlame = 1200.0;
 
 // The measured values judged, in the order the warning names them.
@@ -47,19 +50,21 @@ QStringList TProduct::MisfitFacts() const
 void TProduct::TrackValueMisfits()
 {
     struct TRange {
+        TReading Reading;
         QString Name;
         double Value, Lowest, Highest;
         const char *Unit;
     };
     const TRange ranges[] = {
-        {Supply, Voltage, LowestSupply, HighestSupply, "V"},
-        {Flame, FlameIndicator, ColdestReading, HottestFlame, "°C"},
-        {Plate, TempPlate, ColdestReading, HottestSensor, "°C"},
-        {Liquid, TempLiquid, ColdestReading, HottestSensor, "°C"},
-        {Overheat, TempOverheat, ColdestReading, HottestSensor, "°C"},
+        {TReading::Supply, Supply, Voltage, LowestSupply, HighestSupply, "V"},
+        {TReading::Flame, Flame, FlameIndicator, ColdestReading, HottestFlame, "°C"},
+        {TReading::Plate, Plate, TempPlate, ColdestReading, HottestSensor, "°C"},
+        {TReading::Liquid, Liquid, TempLiquid, ColdestReading, HottestSensor, "°C"},
+        {TReading::Overheat, Overheat, TempOverheat, ColdestReading, HottestSensor, "°C"},
     };
     for (const TRange &range : ranges) {
-        if (range.Value >= range.Lowest && range.Value <= range.Highest) {
+        const bool carried = !(UncarriedReadings & quint8(range.Reading));
+        if (!carried || (range.Value >= range.Lowest && range.Value <= range.Highest)) {
             ValueMisfits.remove(range.Name);
             continue;
         }
@@ -75,6 +80,19 @@ void TProduct::NoteMisfit(const QString &fact)
         NotedMisfits << fact;
 }
 
+void TProduct::SetReadingCarried(TReading reading, bool carried)
+{
+    if (carried)
+        UncarriedReadings &= quint8(~quint8(reading));
+    else
+        UncarriedReadings |= quint8(reading);
+}
+
+bool TProduct::FitWindowPassed() const
+{
+    return AnswersSinceIdentified >= AnswersBeforeJudging && TicksSinceIdentified >= TicksBeforeJudging + MisfitTicks();
+}
+
 void TProduct::CheckFit()
 {
     if (!Identified || MisfitWarned)
@@ -84,6 +102,25 @@ void TProduct::CheckFit()
         return;
     TrackValueMisfits();
     WarnMisfit();
+    if (!MisfitWarned && !FitIsConfirmed && ValueMisfits.isEmpty() && FitWindowPassed())
+        ConfirmFit();
+}
+
+void TProduct::ConfirmFit()
+{
+    FitIsConfirmed = true;
+    View().NoteHeaterIdentified(ModelName(), SerialNumberText, VersionText);
+    for (const QString &path : std::exchange(RunsAwaitingFit, {}))
+        View().NoteRunSaved(ModelName(), path);
+}
+
+void TProduct::NoteRunForHistory(const QString &path)
+{
+    if (FitIsConfirmed)
+        View().NoteRunSaved(ModelName(), path);
+    else if (!MisfitWarned)
+        RunsAwaitingFit << path;
+    // A run recorded under a misfit keeps its file and stays out of the history.
 }
 
 void TProduct::WarnMisfit()
@@ -104,7 +141,10 @@ void TProduct::ForgetFit()
 {
     NotedMisfits.clear();
     ValueMisfits.clear();
+    UncarriedReadings = 0;
     AnswersSinceIdentified = 0;
     TicksSinceIdentified = 0;
     MisfitWarned = false;
+    FitIsConfirmed = false;
+    RunsAwaitingFit.clear();
 }

@@ -3,6 +3,7 @@
 // searching. A port whose adapter went away is opened again by the search once it is back.
 #include "product/Product.h"
 #include "core/Errors.h"
+#include "core/Scheduler.h"
 #include "core/Timer.h"
 #include "product/Presentation.h"
 #include "serial/ComErrors.h"
@@ -22,7 +23,7 @@ void TProduct::OnSearchTimer(QObject *)
         LogSearchTick();
         SearchTimer->SetEnabled(false);
         if (!Identified) {
-            ReportConnection(TConnectionState::Searching);
+            ReportSearch();
             if (!SearchBurst())
                 return;
             // The version answer usually arrives after this test: one more tick then starts the stream.
@@ -34,6 +35,28 @@ void TProduct::OnSearchTimer(QObject *)
     } catch (const std::exception &error) {
         LogOperationError(QStringLiteral("OnChangeProtocolTimer"), error);
     }
+}
+
+void TProduct::ReportSearch()
+{
+    // Long enough for every family's search to have asked several times, its wake-up included.
+    constexpr qint64 QuietSearchMs = 30000;
+    const qint64 now = TScheduler::Instance().Now();
+    if (SearchQuietSince < 0)
+        SearchQuietSince = now;
+    if (now - SearchQuietSince < QuietSearchMs) {
+        ReportConnection(TConnectionState::Searching);
+        return;
+    }
+    ReportConnection(TConnectionState::Searching,
+                     QStringLiteral("No answer for %1 s: check the adapter and its cable, or use Detect model.")
+                         .arg((now - SearchQuietSince) / 1000));
+}
+
+void TProduct::NoteHeard()
+{
+    if (SearchQuietSince >= 0)
+        SearchQuietSince = TScheduler::Instance().Now();
 }
 
 bool TProduct::AdapterAway()
@@ -64,8 +87,8 @@ bool TProduct::PortAwayError(const std::exception &error) const
 void TProduct::MarkIdentified()
 {
     Identified = true;
+    SearchQuietSince = -1;
     ReportConnection(TConnectionState::Identified, ModelName() + QStringLiteral(" #") + SerialNumberText);
-    View().NoteHeaterIdentified(ModelName(), SerialNumberText, VersionText);
 }
 
 void TProduct::ReportConnection(TConnectionState state, const QString &detail)
@@ -105,6 +128,7 @@ void TProduct::RestartWatchdog()
     ErrorCount = 0;
     if (ErTimer)
         ErTimer->SetEnabled(true);
+    NoteHeard();
 }
 
 void TProduct::ErTimerEvent(QObject *sender)
@@ -114,11 +138,14 @@ void TProduct::ErTimerEvent(QObject *sender)
         ++ErrorCount;
         if (ErrorCount <= WatchdogLimit())
             return;
-        Log(TimeText() + QStringLiteral(" Connection lost."));
+        // Only a connection that was made can be lost: a search that never found the heater goes on
+        // searching, and says so.
+        if (Identified)
+            Log(TimeText() + QStringLiteral(" Connection lost."));
         // With the adapter away the status bar goes on saying so: that is what the technician can mend.
         if (Port && Port->Lost())
             ReportConnection(TConnectionState::AdapterMissing, Port->Port());
-        else
+        else if (Identified)
             ReportConnection(TConnectionState::Lost);
         // A run being recorded is written before the identity it is named after is cleared.
         SaveRecording();

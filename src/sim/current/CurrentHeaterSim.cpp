@@ -21,7 +21,8 @@ THeaterSettings SettingsFrom(const QByteArray &payload)
 TCurrentHeaterSim::TCurrentHeaterSim(const TCurrentVariant &variant, quint32 seed)
     : Model(variant), Physics(variant.Programme, seed), EepromImage(variant.BuildEeprom(variant)),
       Line(SimFraming::StartByte, seed, [this](const QByteArray &bytes) {
-          if (Send && !Faults.Rebooting())
+          // What it sends at its own speed is garbage to a port set to another: it does not arrive.
+          if (Send && !Faults.Rebooting() && Hears(Model.BaudRate))
               Send(bytes);
       }),
       Faults([this] { PowerOn(); }), WokenUp(variant.WakeUp.isEmpty())

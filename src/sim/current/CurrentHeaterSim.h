@@ -13,8 +13,9 @@
 // and circulation-pump commands. The model row sets the speed, the status layout and the identity.
 // A row with a wake-up sequence keeps the heater asleep, hearing nothing, until those raw bytes come
 // at the row's wake-up speed. Bytes sent at a speed other than the one the heater listens at are
-// garbled on a real line, so they go unheard; a line that never tells its speed (a pseudo-terminal)
-// is taken to run at whatever speed the heater listens at.
+// garbled on a real line, so they go unheard, and what it sends while the program's port is set to
+// another speed does not arrive either; a line that never tells its speed is taken to run at
+// whatever speed the heater listens at.
 //
 // Failure modes (SetFailureMode):
 //   "none"                          everything below off
@@ -42,6 +43,8 @@ public:
     void CutPower(int ms) override;
     // Another serial number and version (the EEPROM image is made afresh with that number).
     void SetIdentity(quint16 serialPrefix, quint32 serialNumber, const QByteArray &versionAnswer);
+    // The payload length of its status answers: fields past a shorter payload are not sent.
+    void SetStatusPayloadLength(int bytes) { Model.Status.PayloadLength = bytes; }
 
     const TCurrentHeaterModel &Heater() const { return Physics; }
     bool Streaming() const { return StatusTask != 0; }

@@ -4,12 +4,16 @@
 #include <vector>
 
 namespace {
+// Every model answers its status with more payload bytes than the handlers read, as a heater is free
+// to: the fields sit at the same offsets, the bytes after them are zero.
+constexpr int StatusPayloadBytes = 60;
+
 TCurrentVariant Hydrel7S()
 {
     TCurrentVariant hydrel;
     hydrel.Model = QStringLiteral("Hydrel-7S");
     hydrel.BaudRate = 2400;
-    hydrel.Status = {.PayloadLength = 37, // frame offsets 5..41
+    hydrel.Status = {.PayloadLength = StatusPayloadBytes, // fields up to frame offset 41
                      .Stage = {5, 1, Encode::Whole},
                      .Mode = {6, 1, Encode::Whole},
                      .WorkTime = {7, 3, Encode::Whole},
@@ -37,7 +41,7 @@ TCurrentVariant Hydrel7S()
 // The two air heaters share their status answer but for the fault code's place.
 TStatusLayout AirHeaterStatus(int faultOffset)
 {
-    return {.PayloadLength = faultOffset - 4, // frame offsets 5..faultOffset
+    return {.PayloadLength = StatusPayloadBytes, // fields up to frame offset faultOffset
             .Stage = {5, 1, Encode::Whole},
             .Mode = {6, 1, Encode::Whole},
             .WorkTime = {7, 3, Encode::Whole},
@@ -93,7 +97,7 @@ TCurrentVariant CorvaMini()
     corva.BaudRate = 19200;
     corva.WakeUp = QByteArray("\x96\x96\x97\x97", 4);
     corva.WakeUpBaudRate = 2400;
-    corva.Status = {.PayloadLength = 50, // frame offsets 5..54
+    corva.Status = {.PayloadLength = StatusPayloadBytes, // fields up to frame offset 54
                     .Stage = {5, 1, Encode::Whole},
                     .Mode = {6, 1, Encode::Whole},
                     .WorkTime = {7, 2, Encode::Whole},

@@ -46,9 +46,9 @@ quint32 SensorCelsius(double celsius)
 
 void PutField(QByteArray &payload, const TField &field, double value)
 {
-    if (field.Offset < 5)
-        return;
     const int at = field.Offset - 5;
+    if (field.Offset < 5 || at + field.Width > payload.size())
+        return;
     const quint32 limit = field.Width >= 4 ? 0xFFFFFFFFu : (1u << (8 * field.Width)) - 1;
     quint32 raw = std::min(field.Encoder(value), limit);
     for (int i = field.Width - 1; i >= 0; --i, raw >>= 8)

@@ -35,5 +35,6 @@ struct TField {
 };
 
 // Writes the encoded value into a status payload (which starts at frame offset 5), big-endian, held
-// to what the field's width can carry. A field the model does not report is left alone.
+// to what the field's width can carry. A field the model does not report, or one past the end of a
+// shorter payload, is left alone.
 void PutField(QByteArray &payload, const TField &field, double value);
