@@ -156,6 +156,8 @@ private slots:
         QFETCH(int, lostAfterMs);
         TAirFixture f(caption);
         f.Quiet();
+        // The status was flowing: a connection was made, so the silence is a loss.
+        f.Product->StatusActive = true;
         const qint64 sentAt = f.H.Clock.Now();
         f.Product->SendCommand(7);
         QVERIFY(f.H.Clock.AdvanceUntil([&] { return f.H.LogContains(QStringLiteral(" Connection lost.")); }, 20000, 1));
@@ -191,6 +193,7 @@ private slots:
         f.Product->SendCommand(1);
         f.Product->SendCommand(7);
         f.Product->StatusCommand = 1;
+        f.Product->StatusActive = true;
         f.Feed(Answer(3, 2, 5));
         f.Product->RxData = Bytes({1, 2});
         f.H.Clock.AdvanceBy(16 * 350);

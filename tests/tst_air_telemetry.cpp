@@ -2,6 +2,9 @@
 // fault texts, the stage bands, the run log's rows and its saving once a run ends, after a loss of
 // the line, and again after the heater started by itself.
 #include "support/AirPeer.h"
+#include "app/Globals.h"
+#include "app/StatusBar.h"
+#include "app/fMain.h"
 #include "core/Timer.h"
 #include "views/BandSeries.h"
 #include "views/StringGrid.h"
@@ -224,6 +227,8 @@ private slots:
         f.Product->Start();
         Answered(f, 1, Answer(1, 0x02, 0));
         f.Product->TransmitTimerEvent(nullptr);
+        // Found (the version answer is left out here): the silence that follows is a loss.
+        f.Product->Identified = true;
         f.Product->SendCommand(7);
         QVERIFY(f.H.Clock.AdvanceUntil([&] { return f.H.LogContains(QStringLiteral(" Connection lost.")); }, 10000));
         QVERIFY(!f.Product->Running);
@@ -240,8 +245,10 @@ private slots:
         f.Product->Start();
         f.Product->TransmitTimerEvent(nullptr);
         f.H.Choose(Corva);
-        const QString caption = frmGraph->SavePath();
-        QVERIFY2(caption.contains(QStringLiteral("[051193046] ")), qPrintable(caption));
+        // Saved, and named in the status bar; the graphs window starts clean for the new model.
+        QVERIFY(frmGraph->SavePath().isEmpty());
+        const QString saved = frmMain->Status->SavedRunText();
+        QVERIFY2(saved.contains(QStringLiteral("[051193046] ")), qPrintable(saved));
     }
 
     void legendAndPanel()

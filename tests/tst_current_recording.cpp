@@ -221,6 +221,9 @@ private slots:
         }
         const QStringList answered = F->Orvel->RunLog();
         QVERIFY(answered.last().startsWith(QStringLiteral("3;0;0;0;53;")));
+        // The heater counts as found (its version answer is not part of this fixture): its silence is
+        // the loss of a connection that was made.
+        F->Orvel->Identified = true;
         F->Heater.Silent = true;
         QVERIFY(F->H.Clock.AdvanceUntil([&] { return F->H.LogContains(QStringLiteral("Connection lost.")); }, 20000));
         QCOMPARE(RunFiles().size(), 1);

@@ -181,11 +181,14 @@ private slots:
         QCOMPARE(Cell(0), QStringLiteral("Pause"));
     }
 
+    // Nothing with a bad checksum is taken for an answer: the heater is never identified, and as no
+    // connection was made none is declared lost.
     void badCrcIsNeverAccepted()
     {
         Sim->SetFailureMode(QStringLiteral("bad-crc"));
         H->Choose(QStringLiteral("Hydrel-7S"));
-        QVERIFY(Advance([&] { return H->LogContains(QStringLiteral("Connection lost.")); }, 20000));
+        H->Clock.AdvanceBy(30000);
+        QVERIFY(!H->LogContains(QStringLiteral("Connection lost.")));
         QCOMPARE(H->Title(), SearchingTitle);
         QVERIFY(!H->LogContains(QStringLiteral("Version: ")));
     }

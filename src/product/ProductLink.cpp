@@ -138,14 +138,15 @@ void TProduct::ErTimerEvent(QObject *sender)
         ++ErrorCount;
         if (ErrorCount <= WatchdogLimit())
             return;
-        // Only a connection that was made can be lost: a search that never found the heater goes on
-        // searching, and says so.
-        if (Identified)
+        // Only a connection that was made (the heater identified, or its status flowing) can be lost:
+        // a search that never got that far goes on searching, and says so after a while.
+        const bool made = Identified || StatusActive;
+        if (made)
             Log(TimeText() + QStringLiteral(" Connection lost."));
         // With the adapter away the status bar goes on saying so: that is what the technician can mend.
         if (Port && Port->Lost())
             ReportConnection(TConnectionState::AdapterMissing, Port->Port());
-        else if (Identified)
+        else if (made)
             ReportConnection(TConnectionState::Lost);
         // A run being recorded is written before the identity it is named after is cleared.
         SaveRecording();
