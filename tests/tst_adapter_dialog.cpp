@@ -155,14 +155,16 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<bool>("taken");
-        QTest::newRow("pseudo-terminal") << QStringLiteral("pty") << true;
-        QTest::newRow("missing device") << QStringLiteral("missing") << false;
-        QTest::newRow("plain file") << QStringLiteral("file") << false;
+        QTest::addColumn<QString>("why"); // in the refusal, in words
+        QTest::newRow("pseudo-terminal") << QStringLiteral("pty") << true << QString();
+        QTest::newRow("missing device") << QStringLiteral("missing") << false << QStringLiteral("No such device");
+        QTest::newRow("plain file") << QStringLiteral("file") << false << QStringLiteral("not a serial port");
     }
     void typedPortIsTakenWhenItOpens()
     {
         QFETCH(QString, kind);
         QFETCH(bool, taken);
+        QFETCH(QString, why);
         TPty pty;
         QTemporaryDir folder;
         QString path;
@@ -189,6 +191,7 @@ private slots:
             QVERIFY2(dialog.lblAdapter->text().startsWith(path + QStringLiteral(" cannot be opened: ")),
                      qPrintable(dialog.lblAdapter->text()));
             QVERIFY(dialog.lblAdapter->styleSheet().contains(QStringLiteral("color")));
+            QVERIFY2(dialog.lblAdapter->text().contains(why, Qt::CaseInsensitive), qPrintable(dialog.lblAdapter->text()));
             QCOMPARE(dialog.cbPort->currentText(), path);
         }
     }

@@ -170,7 +170,8 @@ private slots:
         QTest::addColumn<QString>("screen");
         QTest::addColumn<QString>("step");
         for (const char *screen : {"Laptop", "Wide"})
-            for (const char *step : {"start", "model chosen", "current data hidden and shown", "graphs hidden and shown"})
+            for (const char *step : {"start", "shown afresh", "model chosen", "current data hidden and shown",
+                                     "graphs hidden and shown"})
                 QTest::addRow("%s, %s", screen, step) << QString::fromLatin1(screen) << QString::fromLatin1(step);
     }
     void currentDataAndGraphsSideBySide()
@@ -188,7 +189,15 @@ private slots:
         frmMain->setGeometry(onScreen);
         frmMain->show();
         QVERIFY(QTest::qWaitForWindowExposed(frmMain));
-        if (step == QLatin1String("model chosen")) {
+        if (step == QLatin1String("shown afresh")) {
+            // As at the program's start: the main window sized while hidden, so the windows are placed
+            // while it is being shown, before its children count as visible.
+            frmMain->hide();
+            frmMain->setGeometry(onScreen.adjusted(0, 0, -200, -100));
+            frmMain->setGeometry(onScreen);
+            frmMain->show();
+            QVERIFY(QTest::qWaitForWindowExposed(frmMain));
+        } else if (step == QLatin1String("model chosen")) {
             H->Choose(QStringLiteral("Corva-mini"));
         } else if (step == QLatin1String("current data hidden and shown")) {
             frmMain->N5->trigger();

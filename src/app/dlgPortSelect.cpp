@@ -2,6 +2,7 @@
 #include "app/PortCaption.h"
 #include "core/Dialogs.h"
 #include "core/Errors.h"
+#include "serial/ComErrors.h"
 #include "serial/QtSerialChannel.h"
 #include <QComboBox>
 #include <QLabel>
@@ -49,6 +50,11 @@ QString OpenProblem(const QString &port)
         channel.Open(port, 9600);
         channel.Close();
         return QString();
+    } catch (const EComPort &error) {
+        // The cause in words ("No such file or directory", "Permission denied: add your user to the
+        // dialout group") tells the technician more than the port's message number.
+        const QString cause = PortFailureCause(error.SystemCode);
+        return cause.isEmpty() ? ErrorMessage(error) : cause;
     } catch (const std::exception &error) {
         return ErrorMessage(error);
     }

@@ -536,7 +536,9 @@ TDataAndGraphs TfrmMain::DataAndGraphsPlaces() const
     const QRect room(QPoint(panel.right() + 1 + WindowGap, panel.top()),
                      QPoint(viewport.width() - 1 - WindowGap, viewport.height() - 1));
     const QWidget *data = frmViewData ? frmViewData->parentWidget() : nullptr;
-    const bool dataShown = qobject_cast<const QMdiSubWindow *>(data) && data->isVisible() && !data->isMinimized();
+    // Not hidden, rather than visible: while the main window is being shown its children are not
+    // visible yet, and the graphs are placed then.
+    const bool dataShown = qobject_cast<const QMdiSubWindow *>(data) && !data->isHidden() && !data->isMinimized();
     const QWidget *graphs = FrameOf(frmGraph);
     return PlaceDataAndGraphs(room, QSize(500, 405), dataShown, graphs->height(), graphs->minimumSizeHint());
 }
@@ -556,6 +558,8 @@ void TfrmMain::PlaceCurrentData()
     if (!frmViewData || !frmControl || !frmGraph || !qobject_cast<QMdiSubWindow *>(frmViewData->parentWidget()))
         return;
     PlaceNearWanted(frmViewData, DataAndGraphsPlaces().Data);
+    // Current data shown again, or sized anew: the graphs follow it.
+    PlaceGraphs();
 }
 
 void TfrmMain::PlaceNearWanted(QWidget *child, const QRect &wanted)
@@ -679,6 +683,7 @@ void TfrmMain::CloseWithoutAsking()
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
     if (!CloseAgreed && CurrentProduct && CurrentProduct->Running) {
+        // A dialog hook's Ok (tests, scripts) gives the plain close, which leaves the heater as it is.
         const int answer = AskChoice(CloseQuestion(), CloseAnswers());
         if (answer == CloseStay || !CurrentProduct) {
             event->ignore();

@@ -133,7 +133,7 @@ int AskChoice(const QString &text, const QStringList &answers)
         return answer >= 0 && answer <= last ? answer : last;
     }
     if (Hook())
-        return Hook()(TDialogKind::Choice, text) == TDialogResult::Ok ? 0 : last;
+        return Hook()(TDialogKind::Choice, text) == TDialogResult::Ok ? qMax(0, last - 1) : last;
     QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text, QMessageBox::NoButton,
                     DialogParent());
     QList<QAbstractButton *> buttons;

@@ -20,8 +20,8 @@ TDialogResult ShowWarning(const QString &text);
 bool AskYesNo(const QString &text);
 // A question with one button per answer, in this order; the index of the answer given. The last answer
 // is the one that changes nothing: a box closed without an answer (Escape, CloseOpenDialogs) gives it.
-// A choice hook, when set, answers with an index; otherwise the dialog hook's Ok gives the first
-// answer and its Cancel the last.
+// A choice hook, when set, answers with an index; otherwise the dialog hook's Ok gives the answer
+// just before the last (what a plain Yes would do) and its Cancel the last.
 int AskChoice(const QString &text, const QStringList &answers);
 // The application's default error reporting: a message box with the error's message.
 void ReportError(const std::exception &error);

@@ -139,7 +139,7 @@ TfrmHistory::TfrmHistory(QWidget *parent)
     split->setStretchFactor(1, 2);
     // Every column of the heaters and of the runs as wide as its contents; the run's file takes what
     // is left and loses its folder first (the whole path is its tip).
-    for (QTableWidget *list : {grdHeaters, grdRuns})
+    for (QTableWidget *list : {grdHeaters, grdRuns, grdVisits})
         list->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     grdRuns->horizontalHeader()->setSectionResizeMode(grdRuns->columnCount() - 1, QHeaderView::Stretch);
     grdRuns->setTextElideMode(Qt::ElideLeft);
