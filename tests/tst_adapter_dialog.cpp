@@ -4,9 +4,34 @@
 #include "app/dlgPortSelect.h"
 #include "core/Dialogs.h"
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QtTest>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+namespace {
+// A pseudo-terminal pair: the slave side stands in for an adapter not listed in the inventory.
+struct TPty {
+    TPty()
+    {
+        Master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (Master >= 0 && ::grantpt(Master) == 0 && ::unlockpt(Master) == 0)
+            SlavePath = QString::fromLocal8Bit(::ptsname(Master));
+    }
+    ~TPty()
+    {
+        if (Master >= 0)
+            ::close(Master);
+    }
+    int Master = -1;
+    QString SlavePath;
+};
+} // namespace
 
 class TestAdapterDialog : public QObject {
     Q_OBJECT
@@ -82,12 +107,20 @@ private slots:
         QVERIFY(dialog.btnOk->isEnabled());
     }
 
-    void noAdapterDisablesOk()
+    // No adapter found: the dialog says what to check; OK comes once a name is typed.
+    void noAdapterSaysWhatToCheck()
     {
         TfrmPortSelect dialog;
         dialog.FillFrom({});
         QVERIFY(!dialog.btnOk->isEnabled());
         QVERIFY(dialog.btnExit->isEnabled());
+        const QString hint = dialog.lblAdapter->text();
+        QCOMPARE(hint, TfrmPortSelect::NoAdapterHint());
+        for (const char *check : {"cable", "driver", "dialout"})
+            QVERIFY2(hint.contains(QLatin1String(check)), check);
+        dialog.cbPort->setEditText(QStringLiteral("/dev/ttyUSB3"));
+        QVERIFY(dialog.btnOk->isEnabled());
+        QVERIFY(!dialog.lblAdapter->text().contains(QStringLiteral("No adapter found")));
     }
 
     void okTakesTheChosenPort()
@@ -101,7 +134,7 @@ private slots:
         QVERIFY(Shown.isEmpty());
     }
 
-    // An entry edited away to nothing is refused with a message and the dialog stays.
+    // An entry edited away to nothing leaves nothing to try: OK is off and the dialog stays.
     void okWithoutAnEntryStaysOpen()
     {
         TfrmPortSelect dialog;
@@ -109,10 +142,95 @@ private slots:
         dialog.FillFrom({"ttyUSB0"});
         dialog.cbPort->setCurrentIndex(-1);
         dialog.cbPort->setEditText(QString());
+        QVERIFY(!dialog.btnOk->isEnabled());
         dialog.btnOk->click();
         QVERIFY(dialog.isVisible());
-        QCOMPARE(Shown.size(), 1);
         QVERIFY(dialog.ChosenPort().isEmpty());
+    }
+
+    // A port typed in is tried as the program would open it: a real pseudo-terminal is taken; a path
+    // that is not there, or a file that is no serial port, is refused with the reason in red, and the
+    // dialog stays open for another try.
+    void typedPortIsTakenWhenItOpens_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("taken");
+        QTest::addColumn<QString>("why"); // in the refusal, in words
+        QTest::newRow("pseudo-terminal") << QStringLiteral("pty") << true << QString();
+        QTest::newRow("missing device") << QStringLiteral("missing") << false << QStringLiteral("No such device");
+        QTest::newRow("plain file") << QStringLiteral("file") << false << QStringLiteral("not a serial port");
+    }
+    void typedPortIsTakenWhenItOpens()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, taken);
+        QFETCH(QString, why);
+        TPty pty;
+        QTemporaryDir folder;
+        QString path;
+        if (kind == QLatin1String("pty")) {
+            QVERIFY(pty.Master >= 0);
+            path = pty.SlavePath;
+        } else if (kind == QLatin1String("missing")) {
+            path = QStringLiteral("/dev/ttyUSB-not-here-32");
+        } else {
+            path = folder.filePath(QStringLiteral("not-a-port"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        TfrmPortSelect dialog;
+        dialog.show();
+        dialog.FillFrom({"ttyUSB0"});
+        dialog.cbPort->setEditText(path);
+        QVERIFY(dialog.btnOk->isEnabled());
+        dialog.btnOk->click();
+        QCOMPARE(dialog.isVisible(), !taken);
+        QCOMPARE(dialog.ChosenPort(), taken ? path : QString());
+        QVERIFY(Shown.isEmpty());
+        if (!taken) {
+            QVERIFY2(dialog.lblAdapter->text().startsWith(path + QStringLiteral(" cannot be opened: ")),
+                     qPrintable(dialog.lblAdapter->text()));
+            QVERIFY(dialog.lblAdapter->styleSheet().contains(QStringLiteral("color")));
+            QVERIFY2(dialog.lblAdapter->text().contains(why, Qt::CaseInsensitive), qPrintable(dialog.lblAdapter->text()));
+            QCOMPARE(dialog.cbPort->currentText(), path);
+        }
+    }
+
+    // The inventory read again (an adapter plugged in or out) keeps what the technician has in hand:
+    // the entry picked while it is still there, and a name being typed with the cursor where it was.
+    void refreshKeepsThePickAndTheTyping()
+    {
+        QStringList ports{QStringLiteral("ttyUSB0"), QStringLiteral("ttyACM3")};
+        const auto keep = TfrmPortSelect::Inventory();
+        TfrmPortSelect::Inventory() = [&ports] {
+            QList<TAdapterInfo> adapters;
+            for (const QString &port : ports)
+                adapters.append({port, QStringLiteral("USB serial"), {}, {}});
+            return adapters;
+        };
+        struct Restore {
+            std::function<QList<TAdapterInfo>()> Kept;
+            ~Restore() { TfrmPortSelect::Inventory() = Kept; }
+        } restore{keep};
+        TfrmPortSelect dialog;
+        dialog.show();
+        dialog.cbPort->setCurrentIndex(1);
+        ports.prepend(QStringLiteral("ttyUSB7"));
+        dialog.Refresh();
+        QCOMPARE(dialog.cbPort->count(), 3);
+        QCOMPARE(dialog.cbPort->currentText(), QStringLiteral("ttyACM3"));
+
+        dialog.cbPort->setEditText(QStringLiteral("/dev/ttyUSB3"));
+        dialog.cbPort->lineEdit()->setCursorPosition(5);
+        ports.removeFirst();
+        dialog.Refresh();
+        QCOMPARE(dialog.cbPort->count(), 2);
+        QCOMPARE(dialog.cbPort->currentText(), QStringLiteral("/dev/ttyUSB3"));
+        QCOMPARE(dialog.cbPort->lineEdit()->cursorPosition(), 5);
+        QVERIFY(dialog.btnOk->isEnabled());
+        // Nothing changed: the list is left alone.
+        dialog.Refresh();
+        QCOMPARE(dialog.cbPort->currentText(), QStringLiteral("/dev/ttyUSB3"));
     }
 
     void exitAndCloseBoxReject()

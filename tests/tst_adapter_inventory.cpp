@@ -97,7 +97,7 @@ private slots:
         dialog.Refresh();
         QVERIFY(Listed(dialog).isEmpty());
         QVERIFY(!dialog.btnOk->isEnabled());
-        QCOMPARE(dialog.lblAdapter->text(), QString());
+        QCOMPARE(dialog.lblAdapter->text(), TfrmPortSelect::NoAdapterHint());
 
         dialog.hide();
         QVERIFY(!dialog.RefreshTimer->isActive());

@@ -3,6 +3,8 @@
 // EDR read in the EDR window with the heater it came from.
 #include "app/Globals.h"
 #include "app/HistoryRecorder.h"
+#include "app/Models.h"
+#include "app/StatusBar.h"
 #include "app/fMain.h"
 #include "history/HistoryStore.h"
 #include "support/EdrImages.h"
@@ -13,7 +15,10 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
+#include <QScreen>
+#include <QWindow>
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -116,7 +121,7 @@ private slots:
         frmHistory->edtSearch->clear();
         QTest::keyClicks(frmHistory->edtSearch, search);
         QCOMPARE(Column(frmHistory->grdHeaters, 0), serials);
-        QCOMPARE(frmHistory->lblHeaters->text(), QStringLiteral("%1 of %1 heaters").arg(serials.size()));
+        QCOMPARE(frmHistory->lblHeaters->text(), TfrmHistory::HeaterCount(serials.size(), serials.size()));
     }
 
     // The chosen heater's day, its run with the file's figures and its EDR read; the run opens in a
@@ -134,6 +139,10 @@ private slots:
         QCOMPARE(frmHistory->grdRuns->item(0, 0)->text(), QStringLiteral("2026-12-05 16:59:58"));
         QCOMPARE(frmHistory->grdRuns->item(0, 1)->text(), QStringLiteral("00:00:02"));
         QCOMPARE(frmHistory->grdRuns->item(0, 4)->text(), QStringLiteral("12.1"));
+        // Stages by their names; the file with its whole path as the tip.
+        QCOMPARE(frmHistory->grdRuns->item(0, 2)->text(), QStringLiteral("Burning"));
+        QCOMPARE(frmHistory->grdRuns->item(0, 6)->toolTip(), QDir::toNativeSeparators(RunFile));
+        QCOMPARE(frmHistory->lblHeaters->text(), QStringLiteral("1 heater"));
         QCOMPARE(frmHistory->grdEdrReads->rowCount(), 1);
 
         frmHistory->grdRuns->setCurrentCell(0, 0);
@@ -146,6 +155,111 @@ private slots:
         frmHistory->btnOpenEdr->click();
         QCOMPARE(frmBB->Lines(), (QStringList{"EDR of 070001234", "Fault records: none"}));
         QVERIFY(frmBB->isVisible());
+    }
+
+    // How many heaters the list holds, in words.
+    void heaterCount_data()
+    {
+        QTest::addColumn<int>("listed");
+        QTest::addColumn<int>("total");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("none") << 0 << 0 << "0 heaters";
+        QTest::newRow("one") << 1 << 1 << "1 heater";
+        QTest::newRow("all of several") << 31 << 31 << "31 heaters";
+        QTest::newRow("a page of more") << 200 << 250 << "200 of 250 heaters";
+    }
+    void heaterCount()
+    {
+        QFETCH(int, listed);
+        QFETCH(int, total);
+        QFETCH(QString, text);
+        QCOMPARE(TfrmHistory::HeaterCount(listed, total), text);
+    }
+
+    // A run's stages as the history keeps them, by the names the model's family gives them.
+    void stagesByName_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<QString>("stages");
+        QTest::addColumn<QString>("names");
+        QTest::newRow("current family") << "Hydrel-7S" << "1, 2, 3, 5" << "Preparing to launch, Ignition, Burning, stage 5";
+        QTest::newRow("current family from rest") << "Corva-mini" << "0, 1, 2, 3, 4"
+                                                  << "Pause, Preparing to launch, Ignition, Burning, Switching off";
+        QTest::newRow("legacy air, burning codes once") << "Corva" << "0, 1, 2, 3, 4, 5"
+                                                        << "Pause, Ignition, Burning, Switching off";
+        QTest::newRow("legacy liquid") << "Hydrel-7" << "0, 21, 24, 26" << "Pause, Warming up, Burning, Purging";
+        QTest::newRow("models of one run log") << "Hydrel-7S / Zephal-1 / Zephal-33 [new rev.]" << "3" << "Burning";
+        QTest::newRow("unknown model keeps the numbers") << "Unknown" << "1, 2" << "1, 2";
+        QTest::newRow("no stages") << "Hydrel-7S" << "" << "";
+    }
+    void stagesByName()
+    {
+        QFETCH(QString, model);
+        QFETCH(QString, stages);
+        QFETCH(QString, names);
+        QCOMPARE(StageNames(model, stages), names);
+    }
+
+    // On a laptop's screen (1366 x 768) every column of the heaters and of the runs is in sight: none
+    // cut by the list's edge, none scrolled away; a long run file loses its folder, not its name. A run
+    // opened from the list comes up beside the history window, not over it.
+    void everyColumnInSightOnALaptop()
+    {
+        QScreen *laptop = nullptr;
+        for (QScreen *candidate : QGuiApplication::screens())
+            if (candidate->name() == QLatin1String("Laptop"))
+                laptop = candidate;
+        QVERIFY2(laptop, "the test platform's screens come from tests/support/screens.json");
+        frmMain->winId();
+        frmMain->windowHandle()->setScreen(laptop);
+        frmMain->setGeometry(laptop->availableGeometry());
+        frmMain->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frmMain));
+        frmMain->actHistory->trigger();
+        QTest::keyClicks(frmHistory->edtSearch, QStringLiteral("070001234"));
+        QCoreApplication::processEvents();
+        QVERIFY(frmHistory->isVisible());
+        QVERIFY(frmHistory->parentWidget()->width() <= 1366);
+        QVERIFY(frmHistory->parentWidget()->width() >= 1000);
+        for (QTableWidget *list : {frmHistory->grdHeaters, frmHistory->grdRuns}) {
+            QVERIFY(list->rowCount() > 0);
+            const int room = list->viewport()->width();
+            for (int column = 0; column < list->columnCount(); ++column) {
+                const int left = list->horizontalHeader()->sectionViewportPosition(column);
+                const int right = left + list->horizontalHeader()->sectionSize(column);
+                QVERIFY2(left >= 0 && right <= room,
+                         qPrintable(QStringLiteral("%1 column %2 at %3..%4 of %5")
+                                        .arg(list->objectName()).arg(column).arg(left).arg(right).arg(room)));
+            }
+            // Every column but the file is wider than the text of each of its cells: nothing is cut.
+            for (int column = 0; column + 1 < list->columnCount(); ++column)
+                for (int row = 0; row < list->rowCount(); ++row)
+                    QVERIFY2(list->horizontalHeader()->sectionSize(column)
+                                 > list->fontMetrics().horizontalAdvance(list->item(row, column)->text()),
+                             qPrintable(QStringLiteral("%1 column %2: %3").arg(list->objectName()).arg(column)
+                                            .arg(list->item(row, column)->text())));
+        }
+        QCOMPARE(frmHistory->grdRuns->textElideMode(), Qt::ElideLeft);
+
+        // The run opened from here: the review keeps off the history window (made shorter for it)
+        // and off the status bar.
+        frmHistory->grdRuns->setCurrentCell(0, 0);
+        frmHistory->btnOpenRun->click();
+        const QList<TfrmGraph *> reviews = ReviewWindows();
+        QCOMPARE(reviews.size(), 1);
+        QCoreApplication::processEvents();
+        auto onScreen = [](const QWidget *widget) { return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()); };
+        const QRect review = reviews[0]->geometry();
+        const QRect history = onScreen(frmHistory->parentWidget());
+        const QRect status = onScreen(frmMain->Status);
+        const QString where = QStringLiteral("review %1,%2 %3x%4, history %5,%6 %7x%8, status bar from y %9")
+                                  .arg(review.x()).arg(review.y()).arg(review.width()).arg(review.height())
+                                  .arg(history.x()).arg(history.y()).arg(history.width()).arg(history.height())
+                                  .arg(status.y());
+        QVERIFY2(!review.intersects(history), qPrintable(where));
+        QVERIFY2(!review.intersects(status), qPrintable(where));
+        QVERIFY2(laptop->availableGeometry().contains(review), qPrintable(where));
+        QVERIFY(frmHistory->isVisible());
     }
 
     // Two EDR reads of a heater compared in words and as a table (two chosen, or one and the read

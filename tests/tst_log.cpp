@@ -7,6 +7,8 @@
 #include "core/VirtualScheduler.h"
 #include "serial/ComPort.h"
 #include "support/Harness.h"
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -186,6 +188,90 @@ private slots:
         QFile whole(path);
         QVERIFY(whole.open(QIODevice::ReadOnly));
         QCOMPARE(whole.readAll(), expected);
+    }
+
+    // What counts as a warning: the lines the technician must not miss, and none of the protocol's
+    // routine lines that come by the hundred.
+    void warningLines_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<bool>("warning");
+        QTest::newRow("connection lost") << "12:28:14 Connection lost." << true;
+        QTest::newRow("misfit")
+            << "12:28:14 The heater's answers do not fit Corva (supply 0 V). Check the model, or use Detect model." << true;
+        QTest::newRow("run not saved") << "12:29:52 The run log was not saved. No space left on device" << true;
+        QTest::newRow("run not written through")
+            << "12:29:52 The run cannot be written through to \"/x\": denied. It is kept in memory only." << true;
+        QTest::newRow("kept for recovery") << "12:29:52 The unsaved run is kept for recovery in \"/x\"." << true;
+        QTest::newRow("history not written") << "12:29:52 The imported run logs could not be written to the history: x"
+                                             << true;
+        QTest::newRow("refusal") << "Unable to perform: Zephal-2 launched." << true;
+        QTest::newRow("operation exception") << "12:29:52 TOrvel.Start Exception: EComPort: write failed" << true;
+        QTest::newRow("EDR read error") << "EEPROM reading error." << true;
+        QTest::newRow("adapter pulled") << "Serial port ttyUSB0: No such device; reading stopped." << true;
+        QTest::newRow("timer left on") << "ErTimer is Enabled :(" << true;
+        QTest::newRow("command sent") << "12:28:14 SendCommand(7)" << false;
+        QTest::newRow("search tick") << "12:28:14 TOrvel.OnSearchTimer." << false;
+        QTest::newRow("timer off") << "ErTimer DISABLED! :)" << false;
+        QTest::newRow("good frame") << "OK CRC. CMD=121" << false;
+        QTest::newRow("start") << "Start OK" << false;
+        QTest::newRow("identity") << "Number: 070001234" << false;
+        QTest::newRow("saved") << "12:29:52 Log saved to /home/tech/[070001234] 2026-12-12 12-29-52.csv" << false;
+        QTest::newRow("EDR read") << "EEPROM READ!" << false;
+        QTest::newRow("repeat count") << "… (repeated 2 times, the last at 10:00:03)" << false;
+    }
+    void warningLines()
+    {
+        QFETCH(QString, line);
+        QFETCH(bool, warning);
+        QCOMPARE(IsWarningLine(line), warning);
+    }
+
+    // The filter field and "Warnings only" choose what the window shows, as lines come and after; the
+    // window keeps every line and the log file gets every line whatever is shown. Warnings are red.
+    void filterChangesOnlyWhatIsShown()
+    {
+        THarness h;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("program.log"));
+        TLogFile file(mLog);
+        QString error;
+        QVERIFY2(file.Open(path, error), qPrintable(error));
+        const QStringList first{"12:28:14 SendCommand(7)", "12:28:14 Connection lost.", "OK CRC. CMD=121",
+                                "12:28:15 TOrvel.OnSearchTimer."};
+        for (const QString &line : first)
+            mLog->Append(line);
+        QCOMPARE(WindowLines(), first);
+
+        frmLog->Filter->setText(QStringLiteral("crc"));
+        QCOMPARE(WindowLines(), QStringList{"OK CRC. CMD=121"});
+        mLog->Append(QStringLiteral("OK CRC. CMD=5"));
+        mLog->Append(QStringLiteral("Start OK"));
+        QCOMPARE(WindowLines(), (QStringList{"OK CRC. CMD=121", "OK CRC. CMD=5"}));
+
+        frmLog->Filter->clear();
+        frmLog->WarningsOnly->setChecked(true);
+        QCOMPARE(WindowLines(), QStringList{"12:28:14 Connection lost."});
+        mLog->Append(QStringLiteral("EEPROM reading error."));
+        QCOMPARE(WindowLines(), (QStringList{"12:28:14 Connection lost.", "EEPROM reading error."}));
+
+        frmLog->WarningsOnly->setChecked(false);
+        const QStringList all = first + QStringList{"OK CRC. CMD=5", "Start OK", "EEPROM reading error."};
+        QCOMPARE(WindowLines(), all);
+        QCOMPARE(frmLog->Lines(), all);
+        QFile written(path);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(written.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts), all);
+
+        // Red for the warnings, the text's own colour for the rest.
+        const QTextDocument *document = frmLog->Text->document();
+        const QColor red(0xb0, 0, 0);
+        for (int i = 0; i < all.size(); ++i) {
+            const QTextBlock block = document->findBlockByNumber(i);
+            const QTextCharFormat format = block.begin().fragment().charFormat();
+            const bool isRed = format.hasProperty(QTextFormat::ForegroundBrush) && format.foreground().color() == red;
+            QVERIFY2(isRed == IsWarningLine(all[i]), qPrintable(all[i]));
+        }
     }
 };
 

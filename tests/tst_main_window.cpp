@@ -10,10 +10,12 @@
 #include "support/TestProduct.h"
 #include "views/fBB.h"
 #include "views/fControl.h"
+#include "views/Placement.h"
 #include "views/fGraph.h"
 #include "views/fViewData.h"
 #include <QAction>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QtTest>
@@ -214,9 +216,13 @@ private slots:
         frmMain->resize(1400, 900);
         const QRect panel = Frame(frmControl)->geometry();
         const QRect graphs = Frame(frmGraph)->geometry();
-        QCOMPARE(graphs.left(), panel.left() + panel.width() + 10);
-        QCOMPARE(graphs.top(), panel.top() + 50);
-        QCOMPARE(graphs.width(), 1400 - panel.width() - 40);
+        const QRect data = Frame(frmViewData)->geometry();
+        // Current data at the panel's side, the graphs beside it, out to 10 px from the work area's edge.
+        QCOMPARE(data.left(), panel.right() + 1 + WindowGap);
+        QCOMPARE(graphs.left(), data.right() + 1 + WindowGap);
+        QCOMPARE(graphs.top(), panel.top() + GraphsDrop);
+        QCOMPARE(graphs.right(), frmMain->Area->viewport()->width() - 1 - WindowGap);
+        QVERIFY(!graphs.intersects(data));
     }
 
     void handlerCreationHidesTheWaitPanel()

@@ -93,6 +93,40 @@ private slots:
         const QRect panel(0, 20, 135, 1200);
         QCOMPARE(PlaceNear({screen, area, panel, {}}, wanted, QSize(600, 460)), placed);
     }
+
+    // Current data and the graphs as a set, right of the control panel: side by side where the room
+    // takes the graphs beside current data, else one above the other; never over each other.
+    void dataAndGraphs_data()
+    {
+        QTest::addColumn<QRect>("room");
+        QTest::addColumn<bool>("dataShown");
+        QTest::addColumn<QRect>("data");
+        QTest::addColumn<QRect>("graphs");
+        // Rooms as a maximised main window leaves them beside a 145 px panel, 10 px in from both sides.
+        QTest::newRow("laptop 1366 x 768: side by side")
+            << QRect(155, 0, 1201, 700) << true << QRect(155, 0, 500, 405) << QRect(665, 50, 691, 460);
+        QTest::newRow("wide 1920 x 1080: side by side")
+            << QRect(155, 0, 1755, 1010) << true << QRect(155, 0, 500, 405) << QRect(665, 50, 1245, 460);
+        QTest::newRow("narrow and tall: graphs below")
+            << QRect(155, 0, 1000, 1000) << true << QRect(155, 0, 500, 405) << QRect(155, 415, 1000, 460);
+        QTest::newRow("narrow and low: beside, as narrow as they go")
+            << QRect(155, 0, 859, 540) << true << QRect(155, 0, 500, 405) << QRect(665, 50, 600, 460);
+        QTest::newRow("current data hidden: the graphs alone")
+            << QRect(155, 0, 1201, 700) << false << QRect(155, 0, 500, 405) << QRect(155, 50, 1201, 460);
+    }
+    void dataAndGraphs()
+    {
+        QFETCH(QRect, room);
+        QFETCH(bool, dataShown);
+        QFETCH(QRect, data);
+        QFETCH(QRect, graphs);
+        const TDataAndGraphs placed = PlaceDataAndGraphs(room, QSize(500, 405), dataShown, 460, QSize(600, 460));
+        QCOMPARE(placed.Data, data);
+        QCOMPARE(placed.Graphs, graphs);
+        // Beside or below, they never share a pixel.
+        if (dataShown)
+            QVERIFY(!placed.Data.intersects(placed.Graphs));
+    }
 };
 
 QTEST_APPLESS_MAIN(TestPlacement)

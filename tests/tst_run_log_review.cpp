@@ -165,6 +165,27 @@ private slots:
         }
     }
 
+    // A reviewed run's exported chart is titled with the run's start: the file is named at the run's
+    // end and holds a row a second, so 99 rows saved at 12:29:52 began at 12:28:14.
+    void reviewTitleTellsTheStartFromTheRows()
+    {
+        THarness h;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("[070001234] 2026-12-12 12-29-52.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("Stage;Mode;WTime;StTime;MdTime;SB;ASB;FP Freq.;Plug Voltage;Plug PWM impulse/1000;FI;"
+                   "T ext. sens.;T plate;Voltage;FaultCode;\r\n");
+        for (int i = 0; i < 99; ++i)
+            file.write(QStringLiteral("3;1;%1;%1;%1;40;40;2;0;0;0;20;%2;12;0;\r\n").arg(i).arg(20 + i % 7).toLatin1());
+        file.close();
+        TfrmGraph *review = Open(path);
+        QVERIFY2(review, qPrintable(h.Messages().join('\n')));
+        QVERIFY2(review->ExportTitle().endsWith(QStringLiteral("run of 2026-12-12 12:28:14")),
+                 qPrintable(review->ExportTitle()));
+        QVERIFY(review->ExportTitle().contains(QStringLiteral("serial number 070001234")));
+    }
+
     void badFilesAreRefusedNamingTheLine_data()
     {
         QTest::addColumn<QByteArray>("bytes");

@@ -175,9 +175,10 @@ private slots:
         QCOMPARE(review->lbl7->text(), columns[1] + QStringLiteral(" (°C)"));
         if (!columns[2].isEmpty())
             QCOMPARE(review->lbl8->text(), columns[2] + QStringLiteral(" (°C)"));
-        // An exported chart names the heater and the run the file is of.
+        // An exported chart names the heater and the run the file is of: saved at 08:00:37 with two
+        // rows a second apart, it began at 08:00:36.
         const QString title = review->ExportTitle();
-        QVERIFY2(title.contains(QStringLiteral("123456")) && title.contains(QStringLiteral("2026-12-11 08:00:37"))
+        QVERIFY2(title.contains(QStringLiteral("123456")) && title.contains(QStringLiteral("run of 2026-12-11 08:00:36"))
                      && title.contains(model),
                  qPrintable(title));
     }

@@ -265,28 +265,40 @@ private slots:
         RemoveFilesOf(serial);
     }
 
-    // Closing the program while a run is recorded asks first; a signal or the session's end closes
-    // without asking. Whenever the program closes, the run is saved.
+    // Closing the program while a run is recorded asks first what becomes of the heater: stopped (the
+    // stop frame really goes out on the line before the program closes), left burning (nothing more is
+    // sent), or nothing at all (stay). A signal or the session's end closes without asking and leaves
+    // the heater as it is. Whenever the program closes, the run is saved.
     void closingWhileRecordingAsksFirst_data()
     {
         QTest::addColumn<bool>("closeBox");
-        QTest::addColumn<bool>("answerYes");
-        QTest::newRow("close box, Yes") << true << true;
-        QTest::newRow("close box, No") << true << false;
-        QTest::newRow("signal or session end") << false << false;
+        QTest::addColumn<int>("answer");
+        QTest::newRow("close box, stop the heater") << true << int(TfrmMain::CloseStoppingHeater);
+        QTest::newRow("close box, leave it burning") << true << int(TfrmMain::CloseLeavingHeaterOn);
+        QTest::newRow("close box, stay") << true << int(TfrmMain::CloseStay);
+        QTest::newRow("signal or session end") << false << -1;
     }
     void closingWhileRecordingAsksFirst()
     {
         QFETCH(bool, closeBox);
-        QFETCH(bool, answerYes);
+        QFETCH(int, answer);
         using namespace CurrentTest;
         QStringList questions;
+        QList<QStringList> offered;
         TOrvelFixture f;
         SetDialogHook([&](TDialogKind kind, const QString &text) {
-            if (kind == TDialogKind::Question)
-                questions << text;
-            return answerYes ? TDialogResult::Ok : TDialogResult::Cancel;
+            questions << QStringLiteral("unexpected box: ") + text;
+            Q_UNUSED(kind);
+            return TDialogResult::Cancel;
         });
+        SetChoiceHook([&](const QString &text, const QStringList &answers) {
+            questions << text;
+            offered << answers;
+            return answer;
+        });
+        struct Unhook {
+            ~Unhook() { SetChoiceHook(nullptr); }
+        } unhook;
         TStatus burning;
         burning.Stage = 3;
         f.Feed(Frame(4, QByteArray::fromHex("0007 0004d2")));
@@ -294,20 +306,43 @@ private slots:
         f.Feed(Frame(1));
         f.Stream(burning.Frame(), 2);
         QVERIFY(f.Orvel->Running);
+        f.TakeWritten();
 
         if (closeBox)
             frmMain->close();
         else
             frmMain->CloseWithoutAsking();
-        QCOMPARE(questions, closeBox ? QStringList{QStringLiteral("A run is being recorded. Save it and close the program?")}
-                                     : QStringList{});
-        const bool closed = !closeBox || answerYes;
+        // The stop goes out from the clock's next turn; the program closes once the heater had the
+        // time to hear it.
+        const bool stopping = closeBox && answer == TfrmMain::CloseStoppingHeater;
+        if (stopping) {
+            QVERIFY(CurrentProduct != nullptr);
+            f.H.Clock.AdvanceBy(TfrmMain::StopBeforeCloseMs / 2);
+            QVERIFY2(f.Line->Written.contains(QByteArray::fromHex("aa030000035d7c")),
+                     f.Line->Written.toHex(' ').constData());
+            QVERIFY(CurrentProduct != nullptr);
+            f.H.Clock.AdvanceBy(TfrmMain::StopBeforeCloseMs);
+        }
+        QCOMPARE(questions, closeBox ? QStringList{TfrmMain::CloseQuestion()} : QStringList{});
+        if (closeBox) {
+            QCOMPARE(offered.constFirst(),
+                     (QStringList{QStringLiteral("Stop the heater, save the run and close"),
+                                  QStringLiteral("Save the run and close; the heater keeps burning"),
+                                  QStringLiteral("Stay")}));
+            QVERIFY(questions.constFirst().contains(QStringLiteral("stop it before the program closes, or leave it burning?")));
+        }
+        if (!stopping)
+            QVERIFY2(!f.TakeWritten().contains(QByteArray::fromHex("aa030000035d7c")), "a stop went out unasked");
+        const bool closed = !closeBox || answer != TfrmMain::CloseStay;
         QCOMPARE(CurrentProduct == nullptr, closed);
         const QStringList files = FilesOf(QStringLiteral("070001234"));
         QCOMPARE(files.size(), closed ? 1 : 0);
+        // The header and the two rows streamed; the wait for the stop may add the rows of its second.
         if (closed)
+            QVERIFY(ReadAll(RunLogFolder() + files.first()).count("\r\n") >= 3);
+        if (closed && !stopping)
             QCOMPARE(ReadAll(RunLogFolder() + files.first()).count("\r\n"), 3);
-        else
+        if (!closed)
             QVERIFY(f.Orvel->Running);
     }
 };

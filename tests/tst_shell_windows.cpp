@@ -161,6 +161,68 @@ private slots:
         frmPortSelect->hide();
     }
 
+    // Current data and the graphs as a set on the laptop's and the wide screen, maximised: at the start,
+    // after a model choice and after current data is hidden and shown again, neither covers the other
+    // (the graphs' y axis and stage key were under current data once), and both leave Start and Stop
+    // free and stay whole on the screen.
+    void currentDataAndGraphsSideBySide_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<QString>("step");
+        for (const char *screen : {"Laptop", "Wide"})
+            for (const char *step : {"start", "shown afresh", "model chosen", "current data hidden and shown",
+                                     "graphs hidden and shown"})
+                QTest::addRow("%s, %s", screen, step) << QString::fromLatin1(screen) << QString::fromLatin1(step);
+    }
+    void currentDataAndGraphsSideBySide()
+    {
+        QFETCH(QString, screen);
+        QFETCH(QString, step);
+        QScreen *shownOn = nullptr;
+        for (QScreen *candidate : QGuiApplication::screens())
+            if (candidate->name() == screen)
+                shownOn = candidate;
+        QVERIFY2(shownOn, "the test platform's screens come from tests/support/screens.json");
+        frmMain->winId();
+        frmMain->windowHandle()->setScreen(shownOn);
+        const QRect onScreen = shownOn->availableGeometry();
+        frmMain->setGeometry(onScreen);
+        frmMain->show();
+        QVERIFY(QTest::qWaitForWindowExposed(frmMain));
+        if (step == QLatin1String("shown afresh")) {
+            // As at the program's start: the main window sized while hidden, so the windows are placed
+            // while it is being shown, before its children count as visible.
+            frmMain->hide();
+            frmMain->setGeometry(onScreen.adjusted(0, 0, -200, -100));
+            frmMain->setGeometry(onScreen);
+            frmMain->show();
+            QVERIFY(QTest::qWaitForWindowExposed(frmMain));
+        } else if (step == QLatin1String("model chosen")) {
+            H->Choose(QStringLiteral("Corva-mini"));
+        } else if (step == QLatin1String("current data hidden and shown")) {
+            frmMain->N5->trigger();
+            QVERIFY(!frmViewData->parentWidget()->isVisible());
+            frmMain->N5->trigger();
+        } else if (step == QLatin1String("graphs hidden and shown")) {
+            frmMain->N6->trigger();
+            frmMain->N6->trigger();
+        }
+        QCoreApplication::processEvents();
+        QWidget *data = frmViewData->parentWidget();
+        QWidget *graphs = frmGraph->parentWidget();
+        QVERIFY(data->isVisible() && graphs->isVisible());
+        const QRect dataRect = GlobalRect(data);
+        const QRect graphsRect = GlobalRect(graphs);
+        const QString where = QStringLiteral("current data %1,%2 %3x%4, graphs %5,%6 %7x%8")
+                                  .arg(dataRect.x()).arg(dataRect.y()).arg(dataRect.width()).arg(dataRect.height())
+                                  .arg(graphsRect.x()).arg(graphsRect.y()).arg(graphsRect.width()).arg(graphsRect.height());
+        QVERIFY2(!dataRect.intersects(graphsRect), qPrintable(where));
+        QVERIFY2(onScreen.contains(dataRect) && onScreen.contains(graphsRect), qPrintable(where));
+        QVERIFY2(FramesOverButtons().isEmpty(), qPrintable(FramesOverButtons().join(QStringLiteral("; "))));
+        // Side by side on both screens: the graphs keep their height.
+        QVERIFY2(graphsRect.left() > dataRect.right(), qPrintable(where));
+    }
+
     // Moved over the panel and hidden, the log and EDR windows come back beside it.
     void shownAgainBesideThePanel_data()
     {

@@ -81,15 +81,18 @@ void RemoveRunLogs(const QString &serial)
 // the test goes on, and noted.
 class TBoxDriver : public QObject {
 public:
-    enum TStep { ClickOk, Signal };
+    enum TStep { ClickOk, Signal, ClickAnswer };
 
-    explicit TBoxDriver(QList<TStep> steps) : Steps(std::move(steps))
+    // ClickAnswer clicks the button that reads answer.
+    explicit TBoxDriver(QList<TStep> steps, QString answer = {}) : Steps(std::move(steps)), Answer(std::move(answer))
     {
         connect(&Poll, &QTimer::timeout, this, &TBoxDriver::Look);
         Poll.start(10);
     }
 
     QStringList Seen;
+    // The buttons of a box that had none reading the answer to click.
+    QStringList Buttons;
     bool HeldOpen = false;
     bool Unexpected = false;
 
@@ -112,14 +115,27 @@ private:
         if (Steps.isEmpty()) {
             Unexpected = true;
             box->reject();
-        } else if (Steps.takeFirst() == ClickOk) {
+        } else if (const TStep step = Steps.takeFirst(); step == ClickOk) {
             box->button(QMessageBox::Ok)->click();
+        } else if (step == ClickAnswer) {
+            QStringList texts;
+            for (QAbstractButton *button : box->buttons()) {
+                texts << button->text();
+                if (button->text() == Answer) {
+                    button->click();
+                    return;
+                }
+            }
+            Buttons = texts;
+            Unexpected = true;
+            box->reject();
         } else {
             ::raise(SIGTERM);
         }
     }
 
     QList<TStep> Steps;
+    QString Answer;
     QTimer Poll;
     QPointer<QMessageBox> Current;
     int PollsSinceSignal = 0;
@@ -341,11 +357,50 @@ private slots:
         QVERIFY(Advance([] { return CurrentProduct->RunLog().size() >= 3; }, 10000));
         TBoxDriver driver({TBoxDriver::Signal});
         frmMain->close();
-        QCOMPARE(driver.Seen, QStringList{QStringLiteral("A run is being recorded. Save it and close the program?")});
+        QCOMPARE(driver.Seen, QStringList{TfrmMain::CloseQuestion()});
         H->Clock.AdvanceBy(2000);
         ExpectClosed();
         QCOMPARE(RunLogCount(Serial), runLogs + 1);
         QVERIFY(!driver.HeldOpen && !driver.Unexpected);
+    }
+
+    // The close question on the screen during a burning run, each answer clicked: stopping sends the
+    // stop the heater hears before the program closes; leaving it burning closes with nothing more
+    // sent; staying keeps everything as it was. A run is saved once whenever the program closes.
+    void closeQuestionOnTheScreenSaysWhatBecomesOfTheHeater_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("stop the heater") << int(TfrmMain::CloseStoppingHeater);
+        QTest::newRow("leave it burning") << int(TfrmMain::CloseLeavingHeaterOn);
+        QTest::newRow("stay") << int(TfrmMain::CloseStay);
+    }
+    void closeQuestionOnTheScreenSaysWhatBecomesOfTheHeater()
+    {
+        QFETCH(int, answer);
+        StartModel(QStringLiteral("Hydrel-7S"));
+        auto *sim = dynamic_cast<TCurrentHeaterSim *>(Sim.get());
+        QVERIFY(sim);
+        const int runLogs = RunLogCount(Serial);
+        CurrentProduct->Start();
+        QVERIFY(Advance([] { return CurrentProduct->Running && CurrentProduct->RunLog().size() >= 3; }, 30000));
+        const qsizetype commandsHeard = sim->Heard().count(3);
+        TBoxDriver driver({TBoxDriver::ClickAnswer}, TfrmMain::CloseAnswers().at(answer));
+        frmMain->close();
+        QCOMPARE(driver.Seen, QStringList{TfrmMain::CloseQuestion()});
+        QVERIFY2(!driver.Unexpected, qPrintable(driver.Buttons.join(QStringLiteral(" | "))));
+        H->Clock.AdvanceBy(TfrmMain::StopBeforeCloseMs + 1000);
+        QCOMPARE(sim->Heard().count(3), commandsHeard + (answer == TfrmMain::CloseStoppingHeater ? 1 : 0));
+        if (answer == TfrmMain::CloseStay) {
+            QVERIFY(CurrentProduct && CurrentProduct->Running);
+            QVERIFY(frmMain->isVisible());
+            QCOMPARE(RunLogCount(Serial), runLogs);
+            // The test's own end: closed as a signal would, the run saved then.
+            frmMain->CloseWithoutAsking();
+            H->Clock.AdvanceBy(1000);
+        }
+        ExpectClosed();
+        QCOMPARE(RunLogCount(Serial), runLogs + 1);
+        QVERIFY(!driver.HeldOpen);
     }
 };
 

@@ -71,9 +71,10 @@ private slots:
     }
 
     // The warning that the answers do not fit the model is longer than a laptop screen is wide: it
-    // wraps in the bar, whole, and the main window keeps its width (it once grew past the screen and
-    // pushed the frame counters and "Open folder" out of sight).
-    void longWarningKeepsTheWindowWidth()
+    // takes one line of the bar, cut to what fits, with the whole text as its tip; the main window
+    // keeps its width (it once grew past the screen and pushed the frame counters and "Open folder" out
+    // of sight) and the bar its height (wrapped, it grew to five lines).
+    void longWarningTakesOneLine()
     {
         const QString warning = QStringLiteral(
             "The heater's answers do not fit Zephal-33 [new rev.] (status answer of 37 bytes, serial number of 5 "
@@ -81,17 +82,40 @@ private slots:
         frmMain->showNormal();
         frmMain->resize(1366, 700);
         Bar().ShowSavedRun(QStringLiteral("/runs/[070001234] 2026-12-11 11-22-14.csv"));
+        Bar().ShowRecording(751, 751);
         QCoreApplication::processEvents();
+        const int barHeight = Bar().height();
         Windows().ShowMisfit(warning);
         QCoreApplication::processEvents();
         QVERIFY2(frmMain->width() <= 1366, qPrintable(QString::number(frmMain->width())));
         QVERIFY(frmMain->minimumSizeHint().width() <= 1366);
         auto *state = Bar().findChild<QLabel *>(QStringLiteral("lblMisfit"));
         QVERIFY(state);
+        QVERIFY(state->isVisible());
         QCOMPARE(state->text(), warning);
-        QVERIFY(state->height() >= state->heightForWidth(state->width()));
+        QCOMPARE(state->toolTip(), warning);
+        QCOMPARE(Bar().height(), barHeight);
+        QVERIFY(state->height() < 2 * state->fontMetrics().height());
+        // Less room than the text needs, yet everything else of the bar stays in sight.
+        QVERIFY(state->width() < state->fontMetrics().horizontalAdvance(warning));
         const QRect bar(Bar().mapTo(frmMain, QPoint(0, 0)), Bar().size());
         QVERIFY(frmMain->rect().contains(bar));
+        const QRect button(Bar().OpenFolderButton()->mapTo(frmMain, QPoint(0, 0)), Bar().OpenFolderButton()->size());
+        QVERIFY(frmMain->rect().contains(button));
+    }
+
+    // A port named on the command line (or chosen in the adapter dialog) shows with its speed before
+    // any model is chosen; with no port chosen, the bar says how to choose one.
+    void portShownBeforeAModel()
+    {
+        QVERIFY(!CurrentProduct);
+        ComPort->SetBaudRate(TBaudRate::Br1200);
+        frmMain->ChangePort(QStringLiteral("ttyTEST9"));
+        QCOMPARE(Bar().PortText(), QStringLiteral("ttyTEST9, 1200 bit/s"));
+        QCOMPARE(Bar().StateText(), QStringLiteral("No model chosen: choose the heater in Choose a product"));
+        Bar().ShowNoModel(QString(), 0);
+        QCOMPARE(Bar().PortText(), QString());
+        QCOMPARE(Bar().StateText(), QStringLiteral("No port chosen: choose the adapter in Connection > Choose adapter..."));
     }
 
     // The warning stays in sight while the connection comes and goes (a heater of another model

@@ -148,6 +148,30 @@ private slots:
                  qPrintable(title));
     }
 
+    // The title tells when the run began: the first point drawn after the charts were last cleared,
+    // not the moment of the export.
+    void titleTellsTheStartOfTheRun()
+    {
+        Harness->Choose(QStringLiteral("Zephal-1"));
+        QVERIFY(CurrentProduct);
+        CurrentProduct->SerialNumberText = QStringLiteral("17123456");
+        QDateTime now(QDate(2026, 12, 12), QTime(12, 28, 14));
+        const auto keep = std::exchange(frmGraph->WallClock, [&now] { return now; });
+        auto restore = qScopeGuard([&] { frmGraph->WallClock = keep; });
+        frmGraph->ClearCharts();
+        frmGraph->AddPoint(TSeries::Tplate, 1.0 / 86400, 20);
+        now = now.addSecs(98);
+        frmGraph->AddPoint(TSeries::Tplate, 99.0 / 86400, 25);
+        now = QDateTime(QDate(2026, 12, 12), QTime(12, 31, 58));
+        QVERIFY2(frmGraph->ExportTitle().endsWith(QStringLiteral("run of 2026-12-12 12:28:14")),
+                 qPrintable(frmGraph->ExportTitle()));
+        frmGraph->ClearCharts();
+        now = QDateTime(QDate(2026, 12, 12), QTime(12, 40, 0));
+        frmGraph->AddPoint(TSeries::Tplate, 1.0 / 86400, 20);
+        QVERIFY2(frmGraph->ExportTitle().endsWith(QStringLiteral("run of 2026-12-12 12:40:00")),
+                 qPrintable(frmGraph->ExportTitle()));
+    }
+
     // "export-chart" typed: "export-chart.png" written.
     void extensionAddedToATypedName_data()
     {

@@ -3,6 +3,7 @@
 // the stand-in dialogs. A new report is shown from its first line.
 #include "core/Dialogs.h"
 #include "product/RunLogFile.h"
+#include "views/EdrPrint.h"
 #include "views/fBB.h"
 #include <QFile>
 #include <QPlainTextEdit>
@@ -143,6 +144,38 @@ private slots:
         };
         window.btnSave->click();
         QCOMPARE(suggested, RunLogFolder() + QStringLiteral("[934200004] 2026-12-11 08-00-37 EDR.txt"));
+    }
+
+    // The window and the printed job name whose report it is: the heater and the time of the read,
+    // not those of the heater connected now; printing to a file proposes the name the saved report has,
+    // in the run-log folder when there is no printer to choose first.
+    void titleAndPrintNameTheHeaterAndTheRead_data()
+    {
+        QTest::addColumn<bool>("anyPrinter");
+        QTest::newRow("no printer installed") << false;
+        QTest::newRow("a printer installed") << true;
+    }
+    void titleAndPrintNameTheHeaterAndTheRead()
+    {
+        QFETCH(bool, anyPrinter);
+        TfrmBB window;
+        QCOMPARE(window.windowTitle(), QStringLiteral("EDR"));
+        window.SetReport({QStringLiteral("EDR version: 5")},
+                         {QStringLiteral("Corva-mini"), QStringLiteral("934200004"), QStringLiteral("3.1.1.2")},
+                         QDateTime(QDate(2026, 12, 11), QTime(8, 0, 37)));
+        QCOMPARE(window.windowTitle(), QStringLiteral("EDR - Corva-mini #934200004, read 2026-12-11 08:00:37"));
+        QPrinter printer;
+        window.ProposePrintFile(printer, anyPrinter);
+        QCOMPARE(printer.docName(), QStringLiteral("[934200004] 2026-12-11 08-00-37 EDR"));
+        QCOMPARE(printer.outputFileName(),
+                 anyPrinter ? QString() : RunLogFolder() + QStringLiteral("[934200004] 2026-12-11 08-00-37 EDR.pdf"));
+        // The page header names the same heater and read.
+        const QString header = EdrPageHeader({QStringLiteral("Corva-mini"), QStringLiteral("934200004"), {}},
+                                             QDateTime(QDate(2026, 12, 11), QTime(8, 0, 37)));
+        QVERIFY(header.contains(QStringLiteral("Corva-mini")) && header.contains(QStringLiteral("934200004"))
+                && header.contains(QStringLiteral("2026-12-11 08:00:37")));
+        window.Clear();
+        QCOMPARE(window.windowTitle(), QStringLiteral("EDR"));
     }
 
     // What is written where: the typed name with ".txt" added when it has none; an existing file

@@ -10,7 +10,10 @@
 #include "views/LineSeries.h"
 #include "views/TimeTicker.h"
 #include "views/fControl.h"
+#include "views/Placement.h"
 #include "views/fGraph.h"
+#include "views/fViewData.h"
+#include <QMdiArea>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -482,8 +485,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(frmMain));
         QWidget *graphs = frmGraph->parentWidget();
         const QRect panel = frmControl->parentWidget()->geometry();
+        // Beside current data, a little lower than the panel's top, to 10 px short of the work area's edge.
         auto expected = [&] {
-            return QRect(panel.left() + panel.width() + 10, panel.top() + 50, frmMain->width() - panel.width() - 40,
+            const int left = frmViewData->parentWidget()->geometry().right() + 1 + WindowGap;
+            return QRect(left, panel.top() + GraphsDrop, frmMain->Area->viewport()->width() - WindowGap - left,
                          graphs->height());
         };
         frmMain->PlaceGraphs();
@@ -496,7 +501,7 @@ private slots:
         // The main window's width sets the width.
         frmMain->resize(1300, 900);
         QCOMPARE(graphs->geometry(), expected());
-        QCOMPARE(graphs->width(), 1300 - panel.width() - 40);
+        QVERIFY(!graphs->geometry().intersects(frmViewData->parentWidget()->geometry()));
     }
 };
 

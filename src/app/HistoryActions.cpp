@@ -30,9 +30,10 @@ void CreateHistoryWindow()
         return found && found->EdrSummary ? found->EdrSummary(image) : TEdrSummary();
     };
     frmHistory->DrawRun = ReplayRunLog;
+    frmHistory->NameStages = StageNames;
     QObject::connect(frmHistory, &TfrmHistory::HideWanted, frmMain, [] { frmMain->HideChild(frmHistory); });
     QObject::connect(frmHistory, &TfrmHistory::OpenRunWanted, frmMain,
-                     [](const QString &path) { OpenRunLogWindow(*frmMain, path); });
+                     [](const QString &path) { OpenRunLogWindow(*frmMain, path, frmHistory); });
     QObject::connect(frmHistory, &TfrmHistory::OpenEdrWanted, frmMain,
                      [](const THeaterRecord &heater, const TEdrReadRecord &read) {
                          frmBB->SetReport(read.Report.split(QLatin1Char('\n')),

@@ -1,5 +1,6 @@
 #include "app/Models.h"
 #include "current/CorvaMini.h"
+#include "current/CurrentTables.h"
 #include "current/EdrReport.h"
 #include "current/Orvel.h"
 #include "current/Zephal1.h"
@@ -9,6 +10,8 @@
 #include "legacy_air/ZephalOld.h"
 #include "legacy_liquid/Hydrel7.h"
 #include "legacy_liquid/Hydrel7EdrReport.h"
+#include "legacy_liquid/Hydrel7Tables.h"
+#include "legacy_air/AirProduct.h"
 #include <algorithm>
 
 namespace {
@@ -40,25 +43,38 @@ TEdrSummary Hydrel7Summary(const QByteArray &image)
 {
     return Hydrel7::EdrSummary(Fixed<Hydrel7::EepromSize>(image));
 }
+
+// The legacy families name the codes they report; a code out of their range is named by its number.
+QString AirStageName(int stage)
+{
+    const QString name = stage >= 0 && stage <= 255 ? TAirProduct::StageText(quint8(stage)) : QString();
+    return name.isEmpty() || name == QLatin1String("Unknown") ? QStringLiteral("stage %1").arg(stage) : name;
+}
+
+QString Hydrel7StageName(int stage)
+{
+    const QString name = stage >= 0 && stage <= 255 ? Hydrel7::StageText(quint8(stage)) : QString();
+    return name.isEmpty() || name == QLatin1String("Unknown") ? QStringLiteral("stage %1").arg(stage) : name;
+}
 } // namespace
 
 std::vector<TModel> &Models()
 {
     static std::vector<TModel> models = {
         {QStringLiteral("N141"), QStringLiteral("Corva-mini"), QStringLiteral("TCorvaMini"), [] { return new TCorvaMini; },
-         CorvaMiniSummary},
+         CorvaMiniSummary, CurrentStageName},
         {QStringLiteral("N21"), QStringLiteral("Zephal-1"), QStringLiteral("TZephal1"), [] { return new TZephal1; },
-         Zephal1Summary},
+         Zephal1Summary, CurrentStageName},
         {QStringLiteral("N41"), QStringLiteral("Zephal-3/-33/-6 [old rev.]"), QStringLiteral("TZephalOld"), [] { return new TZephalOld; },
-         AirEdrSummary},
+         AirEdrSummary, AirStageName},
         {QStringLiteral("N4"), QStringLiteral("Zephal-33 [new rev.]"), QStringLiteral("TZephal33new"), [] { return new TZephal33new; },
-         CurrentHeaterSummary},
+         CurrentHeaterSummary, CurrentStageName},
         {QStringLiteral("Hydrel71"), QStringLiteral("Hydrel-7"), QStringLiteral("THydrelOld"), [] { return new THydrelOld; },
-         Hydrel7Summary},
+         Hydrel7Summary, Hydrel7StageName},
         {QStringLiteral("Hydrel7S1"), QStringLiteral("Hydrel-7S"), QStringLiteral("TOrvel"), [] { return new TOrvel; },
-         CurrentHeaterSummary},
+         CurrentHeaterSummary, CurrentStageName},
         {QStringLiteral("NCorva1"), QStringLiteral("Corva"), QStringLiteral("TCorvaOld"), [] { return new TCorvaOld; },
-         AirEdrSummary},
+         AirEdrSummary, AirStageName},
     };
     return models;
 }
@@ -69,4 +85,23 @@ const TModel *FindModel(const QString &caption)
         if (model.Caption == caption)
             return &model;
     return nullptr;
+}
+
+QString StageNames(const QString &model, const QString &stages)
+{
+    const TModel *found = nullptr;
+    for (const QString &caption : model.split(QStringLiteral(" / ")))
+        if ((found = FindModel(caption.trimmed())) && found->StageName)
+            break;
+    if (!found || !found->StageName)
+        return stages;
+    QStringList names;
+    for (const QString &code : stages.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool number = false;
+        const int stage = code.trimmed().toInt(&number);
+        const QString name = number ? found->StageName(stage) : code.trimmed();
+        if (!names.contains(name))
+            names << name;
+    }
+    return names.join(QStringLiteral(", "));
 }

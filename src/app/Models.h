@@ -16,9 +16,16 @@ struct TModel {
     std::function<TProduct *()> CreateHandler;
     // The counters and fault records of an EEPROM image as this model's EDR read keeps it.
     std::function<TEdrSummary(const QByteArray &image)> EdrSummary;
+    // A stage the heater reports, by the name its family gives it.
+    std::function<QString(int stage)> StageName;
 };
 
 // The table is writable so that a test can stand a double in for a model's handler.
 std::vector<TModel> &Models();
 // The model with this caption, or nullptr.
 const TModel *FindModel(const QString &caption);
+
+// The stages of a run as the history keeps them ("0, 1, 2, 3, 4") by the names the model's family
+// gives them, each name once ("Pause, Preparing to launch, Ignition, Burning"). The model may be
+// several that write the same run log ("Hydrel-7S / Zephal-1"); an unknown model keeps the numbers.
+QString StageNames(const QString &model, const QString &stages);

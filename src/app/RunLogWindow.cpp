@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QShortcut>
+#include <QStatusBar>
 
 namespace {
 // The system's title bar and borders around a window of its own, before it is shown and measured.
@@ -24,8 +25,9 @@ constexpr int Gap = 4;
 constexpr int ShortestChartPanel = 160;
 constexpr int ShortestReview = 2 * ShortestChartPanel + 25 + 24;
 
-// The heater and the moment a run log's name tells ("[serial] yyyy-mm-dd hh-mm-ss.csv"), with the
-// models that write its header; the file's own time when the name is not one the program gave.
+// The heater and the moment a run log's name tells ("[serial] yyyy-mm-dd hh-mm-ss.csv", the run's
+// end), with the models that write its header; the file's own time when the name is not one the
+// program gave. The run started as many seconds before as it has rows after the first.
 TChartRun RunOfFile(const QString &path, const TRunLogContent &content)
 {
     TChartRun run;
@@ -39,6 +41,9 @@ TChartRun RunOfFile(const QString &path, const TRunLogContent &content)
     }
     if (!run.Date.isValid())
         run.Date = QFileInfo(path).lastModified();
+    // The file is written as the run ends, one row a second: its first row came that many seconds
+    // before the last.
+    run.Started = content.Rows.isEmpty() ? run.Date : run.Date.addSecs(-(content.Rows.size() - 1));
     return run;
 }
 
@@ -58,18 +63,52 @@ QRect ReviewGeometry(const QRect &live, const QRect &screen, int height)
 }
 
 namespace {
-void PlaceReview(TfrmMain &main, TfrmGraph &review)
+QRect OnScreen(const QWidget *widget)
+{
+    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+}
+
+// The screen's room for the review: above the main window's status bar when that is on the screen.
+QRect ReviewRoom(TfrmMain &main)
+{
+    QScreen *screen = main.screen();
+    QRect room = screen ? screen->availableGeometry() : QRect();
+    const QWidget *status = main.statusBar();
+    if (!room.isEmpty() && status && status->isVisible()) {
+        const QRect bar = OnScreen(status);
+        if (bar.intersects(room) && bar.top() > room.center().y())
+            room.setBottom(bar.top() - 1);
+    }
+    return room;
+}
+
+void PlaceReview(TfrmMain &main, TfrmGraph &review, QWidget *openedFrom)
 {
     QWidget *live = frmGraph->parentWidget() ? frmGraph->parentWidget() : frmGraph;
-    const QRect liveOnScreen(live->parentWidget() ? live->parentWidget()->mapToGlobal(live->pos()) : live->pos(),
-                             live->size());
-    QScreen *screen = main.screen();
-    const QRect available = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), liveOnScreen.bottomRight());
-    review.setGeometry(ReviewGeometry(liveOnScreen, available, review.height()));
+    QWidget *beside = live;
+    if (openedFrom && openedFrom->isVisible())
+        beside = openedFrom->parentWidget() && openedFrom->parentWidget() != &main ? openedFrom->parentWidget()
+                                                                                   : openedFrom;
+    QRect besideOnScreen = OnScreen(beside);
+    QRect available = ReviewRoom(main);
+    if (available.isEmpty())
+        available = QRect(QPoint(0, 0), besideOnScreen.bottomRight());
+    // The window it was opened from stays in sight whole: shortened as far as it goes when neither
+    // the strip above nor the one below holds the review.
+    const int needed = ShortestReview + Decoration + Gap;
+    if (beside != live && available.bottom() - besideOnScreen.bottom() < needed
+        && besideOnScreen.top() - available.top() < needed) {
+        const int height = qMax(beside->minimumSizeHint().height(), available.bottom() - besideOnScreen.top() + 1 - needed);
+        if (height < beside->height()) {
+            beside->resize(beside->width(), height);
+            besideOnScreen = OnScreen(beside);
+        }
+    }
+    review.setGeometry(ReviewGeometry(besideOnScreen, available, review.height()));
 }
 } // namespace
 
-TfrmGraph *OpenRunLogWindow(TfrmMain &main, const QString &path)
+TfrmGraph *OpenRunLogWindow(TfrmMain &main, const QString &path, QWidget *openedFrom)
 {
     const QString name = QFileInfo(path).fileName();
     QFile file(path);
@@ -99,7 +138,7 @@ TfrmGraph *OpenRunLogWindow(TfrmMain &main, const QString &path)
     graph->SetRunSource([run = RunOfFile(path, content)] { return run; });
     TGraphPresentation view(*graph);
     ReplayRunLog(content, view);
-    PlaceReview(main, *graph);
+    PlaceReview(main, *graph, openedFrom);
     graph->show();
     return graph;
 }

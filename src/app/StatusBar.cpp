@@ -4,8 +4,30 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QPainter>
 #include <QToolButton>
 #include <QUrl>
+
+namespace {
+// A label of one line that keeps its whole text but draws what fits, cut with "..." at the end; it
+// asks for no width of its own, so a long text never widens the window nor grows the bar.
+class TOneLineLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {0, fontMetrics().height()}; }
+    QSize sizeHint() const override { return {fontMetrics().horizontalAdvance(text()), fontMetrics().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        const QRect room = contentsRect();
+        painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, room.width()));
+    }
+};
+} // namespace
 
 TStatusBar::TStatusBar(QWidget *parent) : QStatusBar(parent)
 {
@@ -13,12 +35,16 @@ TStatusBar::TStatusBar(QWidget *parent) : QStatusBar(parent)
     lblPort = new QLabel(this);
     lblState = new QLabel(this);
     lblState->setObjectName(QStringLiteral("lblState"));
-    lblMisfit = new QLabel(this);
+    // The warning is longer than a laptop screen is wide: one line of the bar shows what fits, the
+    // whole text is its tip (and in the log).
+    lblMisfit = new TOneLineLabel(this);
     lblMisfit->setObjectName(QStringLiteral("lblMisfit"));
-    lblMisfit->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
-    // The warning is longer than a laptop screen is wide: it wraps onto a second line of the bar
-    // instead of widening the main window past the screen.
-    lblMisfit->setWordWrap(true);
+    QPalette warningColours = lblMisfit->palette();
+    warningColours.setColor(QPalette::WindowText, QColor(0xb0, 0, 0));
+    lblMisfit->setPalette(warningColours);
+    QFont bold = lblMisfit->font();
+    bold.setBold(true);
+    lblMisfit->setFont(bold);
     lblMisfit->hide();
     lblRecording = new QLabel(this);
     lblRecording->setObjectName(QStringLiteral("lblRecording"));
@@ -55,6 +81,17 @@ std::function<bool(const QUrl &)> &TStatusBar::OpenUrl()
 void TStatusBar::ShowPort(const QString &name, qint32 bitsPerSecond)
 {
     lblPort->setText(QStringLiteral("%1, %2 bit/s").arg(name).arg(bitsPerSecond));
+}
+
+void TStatusBar::ShowNoModel(const QString &portName, qint32 bitsPerSecond)
+{
+    if (portName.isEmpty()) {
+        lblPort->clear();
+        lblState->setText(QStringLiteral("No port chosen: choose the adapter in Connection > Choose adapter..."));
+        return;
+    }
+    ShowPort(portName, bitsPerSecond);
+    lblState->setText(QStringLiteral("No model chosen: choose the heater in Choose a product"));
 }
 
 QString TStatusBar::StateText(TConnectionState state, const QString &detail)

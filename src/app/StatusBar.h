@@ -17,6 +17,9 @@ public:
     explicit TStatusBar(QWidget *parent = nullptr);
 
     void ShowPort(const QString &name, qint32 bitsPerSecond);
+    // No model chosen yet: the port chosen and its speed, and what to do next; with no port chosen,
+    // how to choose one.
+    void ShowNoModel(const QString &portName, qint32 bitsPerSecond);
     // A new connection begins (Opening) with its frame counters at zero.
     void ShowConnectionState(TConnectionState state, const QString &detail);
     void CountFrame(TFrameDirection direction, bool valid);

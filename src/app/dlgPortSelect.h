@@ -17,9 +17,12 @@ struct TAdapterInfo {
     QString SerialNumber;
 };
 
-// The adapter dialog: lists the ports of USB serial adapters and returns the chosen port name.
-// "Exit" and the close box end the program. While it is open it looks at the inventory once a
-// second, so an adapter plugged in meanwhile appears; the adapter chosen last is offered first.
+// The adapter dialog: lists the ports of USB serial adapters and returns the chosen port name; a port
+// name or path typed in (an adapter not listed, a pseudo-terminal) is taken once it opens, and the
+// reason it does not is shown otherwise. "Exit" and the close box leave the dialog without a port.
+// While it is open it looks at the inventory once a second, so an adapter plugged in meanwhile
+// appears, without losing the entry picked or the text being typed; the adapter chosen last is
+// offered first; with none found it says what to check.
 class TfrmPortSelect : public QDialog {
     Q_OBJECT
 public:
@@ -46,6 +49,11 @@ public:
     static std::function<QList<TAdapterInfo>()> &Inventory();
     // The port chosen with "OK" last time, kept between runs of the program.
     static QString LastPort();
+    // Opens a typed port as the program would and closes it again: empty when it opens, else why not.
+    // Tests stand another in.
+    static std::function<QString(const QString &port)> &Probe();
+    // Shown while no adapter is found.
+    static QString NoAdapterHint();
     // Reads the inventory again and lists it anew when its adapters have changed (RefreshTimer).
     void Refresh();
 
@@ -56,6 +64,7 @@ protected:
 private:
     void OkClick();
     void ShowDetails();
+    void ShowProblem(const QString &text);
 
     QString Chosen;
     QList<TAdapterInfo> Listed;

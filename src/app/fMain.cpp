@@ -9,6 +9,7 @@
 #include "core/Dialogs.h"
 #include "core/Errors.h"
 #include "core/LogMemo.h"
+#include "core/Scheduler.h"
 #include "product/Presentation.h"
 #include "product/Product.h"
 #include "product/ProductEnvironment.h"
@@ -316,6 +317,11 @@ void TfrmMain::ToggleView(QWidget *window, QAction *item, const QString &name)
             mLog->Append(name + QStringLiteral(".ShowHide exception: ") + ErrorClassName(error)
                          + QStringLiteral(": ") + ErrorMessage(error));
     }
+    // Current data shown or hidden changes where the graphs belong.
+    if (window == frmViewData || window == frmGraph) {
+        PlaceCurrentData();
+        PlaceGraphs();
+    }
 }
 
 void TfrmMain::BuildConnectionMenu()
@@ -342,6 +348,7 @@ void TfrmMain::ChangePort(const QString &portName)
     }
     if (!CurrentProduct) {
         ComPort->SetPort(portName);
+        Status->ShowNoModel(ComPort->Port(), ComPort->BitsPerSecond());
         return;
     }
     ReplaceProduct(CurrentProduct->ModelName(), portName);
@@ -501,6 +508,9 @@ void TfrmMain::ReplaceProduct(const QString &caption, const QString &portName)
             ReportError(error);
         }
     }
+    // A model's windows may have changed their size (legend, grid rows): the set is placed anew.
+    PlaceCurrentData();
+    PlaceGraphs();
     emit ProductChanged();
 }
 
@@ -519,6 +529,20 @@ void TfrmMain::ReportCreationError(const std::exception &error)
     ShowMessage(ErrorMessage(error) + QLatin1Char('\n') + detail);
 }
 
+TDataAndGraphs TfrmMain::DataAndGraphsPlaces() const
+{
+    const QRect panel = FrameOf(frmControl)->geometry();
+    const QSize viewport = Area->viewport()->size();
+    const QRect room(QPoint(panel.right() + 1 + WindowGap, panel.top()),
+                     QPoint(viewport.width() - 1 - WindowGap, viewport.height() - 1));
+    const QWidget *data = frmViewData ? frmViewData->parentWidget() : nullptr;
+    // Not hidden, rather than visible: while the main window is being shown its children are not
+    // visible yet, and the graphs are placed then.
+    const bool dataShown = qobject_cast<const QMdiSubWindow *>(data) && !data->isHidden() && !data->isMinimized();
+    const QWidget *graphs = FrameOf(frmGraph);
+    return PlaceDataAndGraphs(room, QSize(500, 405), dataShown, graphs->height(), graphs->minimumSizeHint());
+}
+
 void TfrmMain::PlaceGraphs()
 {
     if (!frmGraph || !frmControl)
@@ -526,17 +550,16 @@ void TfrmMain::PlaceGraphs()
     QWidget *graphs = FrameOf(frmGraph);
     if (graphs->isMaximized())
         return;
-    const QRect panel = FrameOf(frmControl)->geometry();
-    PlaceNearWanted(frmGraph, QRect(panel.left() + panel.width() + 10, panel.top() + 50,
-                                    width() - panel.width() - 40, graphs->height()));
+    PlaceNearWanted(frmGraph, DataAndGraphsPlaces().Graphs);
 }
 
 void TfrmMain::PlaceCurrentData()
 {
-    if (!frmViewData || !frmControl || !qobject_cast<QMdiSubWindow *>(frmViewData->parentWidget()))
+    if (!frmViewData || !frmControl || !frmGraph || !qobject_cast<QMdiSubWindow *>(frmViewData->parentWidget()))
         return;
-    const QRect panel = FrameOf(frmControl)->geometry();
-    PlaceNearWanted(frmViewData, QRect(panel.left() + panel.width() + 10, panel.top(), 500, 405));
+    PlaceNearWanted(frmViewData, DataAndGraphsPlaces().Data);
+    // Current data shown again, or sized anew: the graphs follow it.
+    PlaceGraphs();
 }
 
 void TfrmMain::PlaceNearWanted(QWidget *child, const QRect &wanted)
@@ -602,6 +625,44 @@ void TfrmMain::moveEvent(QMoveEvent *event)
     PlaceCurrentData();
 }
 
+QString TfrmMain::CloseQuestion()
+{
+    return QStringLiteral("A run is being recorded. The heater is burning: stop it before the program closes, or "
+                          "leave it burning?");
+}
+
+QStringList TfrmMain::CloseAnswers()
+{
+    return {QStringLiteral("Stop the heater, save the run and close"),
+            QStringLiteral("Save the run and close; the heater keeps burning"), QStringLiteral("Stay")};
+}
+
+void TfrmMain::StopHeaterThenClose()
+{
+    // The stop command goes out from the clock's next turn, not from inside the close event, and the
+    // close follows once the heater had the time to hear it and answer; the run is saved as the
+    // handler goes.
+    TScheduler &clock = TScheduler::Instance();
+    clock.CallAt(clock.Now(), [window = QPointer<TfrmMain>(this)] {
+        if (!window || !CurrentProduct)
+            return;
+        try {
+            CurrentProduct->Stop();
+        } catch (const std::exception &error) {
+            if (mLog)
+                mLog->Append(QTime::currentTime().toString(QStringLiteral("HH:mm:ss"))
+                             + QStringLiteral(" The heater could not be stopped before closing: ") + ErrorMessage(error));
+        }
+        if (!window)
+            return;
+        TScheduler &clock = TScheduler::Instance();
+        clock.CallAt(clock.Now() + StopBeforeCloseMs, [window] {
+            if (window)
+                window->close();
+        });
+    });
+}
+
 void TfrmMain::CloseWithoutAsking()
 {
     CloseAgreed = true;
@@ -621,10 +682,19 @@ void TfrmMain::CloseWithoutAsking()
 
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
-    if (!CloseAgreed && CurrentProduct && CurrentProduct->Running
-        && !AskYesNo(QStringLiteral("A run is being recorded. Save it and close the program?"))) {
-        event->ignore();
-        return;
+    if (!CloseAgreed && CurrentProduct && CurrentProduct->Running) {
+        // A dialog hook's Ok (tests, scripts) gives the plain close, which leaves the heater as it is.
+        const int answer = AskChoice(CloseQuestion(), CloseAnswers());
+        if (answer == CloseStay || !CurrentProduct) {
+            event->ignore();
+            return;
+        }
+        CloseAgreed = true;
+        if (answer == CloseStoppingHeater && CurrentProduct->Running) {
+            event->ignore();
+            StopHeaterThenClose();
+            return;
+        }
     }
     CloseAgreed = true;
     // A waiting operation unwinds first; the close is repeated once it has.

@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <exception>
 #include <functional>
 
@@ -56,14 +57,21 @@ public:
     void ToggleView(QWidget *window, QAction *item, const QString &name);
     // "Exit" at the end of the menu bar; added once every menu is there.
     void AddExit();
-    // Places the graphs window beside the control panel, a little below its top, as wide as the main
-    // window leaves; the current data window beside the panel at its top, 500 x 405. Both are kept
-    // whole on the screen.
+    // Place the current data window beside the control panel at its top, 500 x 405, and the graphs
+    // window beside current data, a little lower, as wide as the main window leaves, or below it when
+    // the room to its right is too narrow: the two never cover each other. Both are kept whole on
+    // the screen.
     void PlaceGraphs();
     void PlaceCurrentData();
     // Closes as the close box does, without the question about a recorded run (signals, session end),
     // whatever boxes are open: they are closed first, and no box shown from now on waits for an answer.
     void CloseWithoutAsking();
+    // The close box's question while a run is recorded, and its answers by index.
+    static QString CloseQuestion();
+    static QStringList CloseAnswers();
+    enum { CloseStoppingHeater = 0, CloseLeavingHeaterOn = 1, CloseStay = 2 };
+    // How long the heater has to hear the stop command and answer before the program closes.
+    static constexpr int StopBeforeCloseMs = 2000;
     // Places a child's frame where it opens: whole on the screen, inside the work area, never over
     // the control panel and its Start and Stop buttons, and over the windows of keepInSight only when
     // there is no room beside them; made smaller where the room is smaller than the window.
@@ -125,6 +133,8 @@ private:
     TPlacement Placement(const QList<QWidget *> &keepInSight) const;
     // Places a child that has a place of its own (wanted, in the work area's coordinates).
     void PlaceNearWanted(QWidget *child, const QRect &wanted);
+    // Where current data and the graphs belong now, in the work area's coordinates.
+    TDataAndGraphs DataAndGraphsPlaces() const;
 
     QActionGroup *RadioGroup;
     bool WaitCancelRequested = false;
@@ -134,4 +144,6 @@ private:
     QSet<QWidget *> Placed;
     // The close is decided: no more questions while it completes.
     bool CloseAgreed = false;
+    // Stops the heater, then closes once the stop had the time to go out.
+    void StopHeaterThenClose();
 };

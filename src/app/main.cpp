@@ -11,6 +11,7 @@
 #include "app/fMain.h"
 #include "core/LogMemo.h"
 #include "product/RunJournal.h"
+#include "app/StatusBar.h"
 #include "serial/ComPort.h"
 #include "sim/PtyBridge.h"
 #include "sim/Simulators.h"
@@ -107,14 +108,15 @@ int main(int argc, char *argv[])
     frmMain->showMaximized();
     QTimer::singleShot(0, frmMain, [port, model = options.Model] {
         if (port.isEmpty()) {
-            // The adapter dialog runs once the main window is on screen; its end without a choice ends the program.
+            // The adapter dialog runs once the main window is on screen. Left without a choice, as from
+            // the Connection menu, the program stays with no port: the status bar says how to choose one.
             if (frmPortSelect->exec() != QDialog::Accepted) {
-                QApplication::quit();
+                frmMain->Status->ShowNoModel(QString(), 0);
                 return;
             }
-            ComPort->SetPort(frmPortSelect->ChosenPort());
+            frmMain->ChangePort(frmPortSelect->ChosenPort());
         } else {
-            ComPort->SetPort(port);
+            frmMain->ChangePort(port);
         }
         if (QAction *item = MenuItemOf(model))
             item->trigger();

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QList>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <utility>
 
@@ -11,6 +12,12 @@ namespace {
 TDialogHook &Hook()
 {
     static TDialogHook hook;
+    return hook;
+}
+
+TChoiceHook &ChoiceHook()
+{
+    static TChoiceHook hook;
     return hook;
 }
 
@@ -40,12 +47,9 @@ std::function<void()> &WhenBoxesClosed()
     return whenClosed;
 }
 
-// Shows a box and waits for its answer; a box closed without one (CloseOpenDialogs) answers NoButton.
-QMessageBox::StandardButton Answer(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons,
-                                   QMessageBox::StandardButton defaultButton)
+// Runs a box until it is answered or closed, noting it among the open boxes meanwhile.
+void Wait(QMessageBox &box)
 {
-    QMessageBox box(icon, QApplication::applicationDisplayName(), text, buttons, DialogParent());
-    box.setDefaultButton(defaultButton);
     OpenBoxes().append(&box);
     box.exec();
     OpenBoxes().removeOne(&box);
@@ -54,6 +58,15 @@ QMessageBox::StandardButton Answer(QMessageBox::Icon icon, const QString &text, 
         TScheduler &clock = TScheduler::Instance();
         clock.CallAt(clock.Now(), std::exchange(WhenBoxesClosed(), nullptr));
     }
+}
+
+// Shows a box and waits for its answer; a box closed without one (CloseOpenDialogs) answers NoButton.
+QMessageBox::StandardButton Answer(QMessageBox::Icon icon, const QString &text, QMessageBox::StandardButtons buttons,
+                                   QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(icon, QApplication::applicationDisplayName(), text, buttons, DialogParent());
+    box.setDefaultButton(defaultButton);
+    Wait(box);
     return box.standardButton(box.clickedButton());
 }
 } // namespace
@@ -61,6 +74,11 @@ QMessageBox::StandardButton Answer(QMessageBox::Icon icon, const QString &text, 
 void SetDialogHook(TDialogHook hook)
 {
     Hook() = std::move(hook);
+}
+
+void SetChoiceHook(TChoiceHook hook)
+{
+    ChoiceHook() = std::move(hook);
 }
 
 void ShowMessage(const QString &text)
@@ -105,6 +123,29 @@ bool AskYesNo(const QString &text)
     return Answer(QMessageBox::Question, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
 }
 
+int AskChoice(const QString &text, const QStringList &answers)
+{
+    const int last = int(answers.size()) - 1;
+    if (last < 0)
+        return -1;
+    if (ChoiceHook()) {
+        const int answer = ChoiceHook()(text, answers);
+        return answer >= 0 && answer <= last ? answer : last;
+    }
+    if (Hook())
+        return Hook()(TDialogKind::Choice, text) == TDialogResult::Ok ? qMax(0, last - 1) : last;
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), text, QMessageBox::NoButton,
+                    DialogParent());
+    QList<QAbstractButton *> buttons;
+    for (int i = 0; i <= last; ++i)
+        buttons << box.addButton(answers[i], i == last ? QMessageBox::RejectRole : QMessageBox::AcceptRole);
+    box.setEscapeButton(buttons.constLast());
+    box.setDefaultButton(qobject_cast<QPushButton *>(buttons.constLast()));
+    Wait(box);
+    const qsizetype answer = buttons.indexOf(box.clickedButton());
+    return answer < 0 ? last : int(answer);
+}
+
 void ReportError(const std::exception &error)
 {
     ShowMessage(ErrorMessage(error));
@@ -120,7 +161,8 @@ void CloseOpenDialogs(std::function<void()> whenClosed)
         return;
     }
     WhenBoxesClosed() = std::move(whenClosed);
-    // Rejected, a box has no clicked button: ShowWarning takes that as Cancel, AskYesNo as No.
+    // Rejected, a box has no clicked button: ShowWarning takes that as Cancel, AskYesNo as No, AskChoice
+    // as its last answer.
     for (QMessageBox *box : OpenBoxes())
         box->reject();
 }

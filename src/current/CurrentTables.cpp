@@ -103,3 +103,11 @@ double FuelPumpFromPeriod(quint32 raw)
     const double hertz = 15625.0 / (65536.0 - double(raw));
     return hertz < 0.25 ? 0 : hertz;
 }
+
+QString CurrentStageName(int stage)
+{
+    static const QStringList names{QStringLiteral("Pause"), QStringLiteral("Preparing to launch"),
+                                   QStringLiteral("Ignition"), QStringLiteral("Burning"),
+                                   QStringLiteral("Switching off")};
+    return stage >= 0 && stage < names.size() ? names[stage] : QStringLiteral("stage %1").arg(stage);
+}

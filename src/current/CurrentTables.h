@@ -24,6 +24,10 @@ QStringList CurrentCommonGridCaptions();
 QStringList CurrentGridValues(const TProduct &product, double plugVoltage, const TGridUnits &units,
                               double row7Value);
 
+// A stage by its name, as the stage key above the charts calls it; "stage N" for a stage no model
+// of the family reports.
+QString CurrentStageName(int stage);
+
 // The run log of the liquid heater and the air heaters: its English header and its row.
 QString CurrentRunLogHeader();
 QString CurrentRunLogRow(const TProduct &product, double plugVoltage);

@@ -92,3 +92,27 @@ QRect PlaceNear(const TPlacement &where, const QRect &wanted, QSize minimum)
         return PlaceWindow(fromCorner, wanted.size(), minimum);
     return PlaceWindow(where, wanted.size(), minimum);
 }
+
+TDataAndGraphs PlaceDataAndGraphs(const QRect &room, QSize data, bool dataShown, int graphsHeight,
+                                  QSize graphsMinimum)
+{
+    TDataAndGraphs placed;
+    placed.Data = QRect(room.topLeft(), data);
+    auto graphsFrom = [&](QPoint topLeft) {
+        const int height = qMax(qMin(graphsHeight, room.bottom() - topLeft.y() + 1), graphsMinimum.height());
+        return QRect(topLeft, QSize(qMax(room.right() - topLeft.x() + 1, graphsMinimum.width()), height));
+    };
+    if (!dataShown) {
+        placed.Graphs = graphsFrom(room.topLeft() + QPoint(0, GraphsDrop));
+        return placed;
+    }
+    const int besideLeft = placed.Data.right() + 1 + WindowGap;
+    const int besideWidth = room.right() - besideLeft + 1;
+    const int belowTop = placed.Data.bottom() + 1 + WindowGap;
+    const int belowHeight = room.bottom() - belowTop + 1;
+    if (besideWidth >= qMax(GraphsBesideWidth, graphsMinimum.width()) || belowHeight < graphsMinimum.height())
+        placed.Graphs = graphsFrom(QPoint(besideLeft, room.top() + GraphsDrop));
+    else
+        placed.Graphs = graphsFrom(QPoint(room.left(), belowTop));
+    return placed;
+}

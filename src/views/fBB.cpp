@@ -9,6 +9,8 @@
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QScrollBar>
@@ -53,6 +55,19 @@ TfrmBB::TfrmBB(QWidget *parent)
 void TfrmBB::Clear()
 {
     mEE->clear();
+    setWindowTitle(TitleOf({}, {}));
+}
+
+QString TfrmBB::TitleOf(const THeaterIdentity &heater, const QDateTime &readAt)
+{
+    if (heater.Model.isEmpty() && heater.SerialNumber.isEmpty())
+        return QStringLiteral("EDR");
+    QString title = QStringLiteral("EDR - ") + (heater.Model.isEmpty() ? QStringLiteral("heater") : heater.Model);
+    if (!heater.SerialNumber.isEmpty())
+        title += QStringLiteral(" #") + heater.SerialNumber;
+    if (readAt.isValid())
+        title += QStringLiteral(", read ") + readAt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return title;
 }
 
 void TfrmBB::Append(const QString &line)
@@ -68,6 +83,7 @@ void TfrmBB::SetReport(const QStringList &lines, const THeaterIdentity &heater, 
     mEE->setPlainText((leadingEmpty ? lines.mid(1) : lines).join(QLatin1Char('\n')));
     Heater = heater;
     ReadAt = readAt;
+    setWindowTitle(TitleOf(heater, readAt));
     ShowFromStart();
     StartPending = true;
 }
@@ -124,9 +140,21 @@ void TfrmBB::SaveClicked()
         ShowMessage(error);
 }
 
+void TfrmBB::ProposePrintFile(QPrinter &printer, bool anyPrinter) const
+{
+    const QDateTime at = ReadAt.isValid() ? ReadAt : QDateTime::currentDateTime();
+    const QString name = ExportFileName(Heater.SerialNumber, at, QStringLiteral("EDR"), QStringLiteral("pdf"));
+    printer.setDocName(QFileInfo(name).completeBaseName());
+    // Naming an output file makes the dialog print to it; with a printer at hand, the printer stays
+    // the first choice and printing to a file proposes the job's name.
+    if (!anyPrinter)
+        printer.setOutputFileName(RunLogFolder() + name);
+}
+
 void TfrmBB::PrintClicked()
 {
     QPrinter printer;
+    ProposePrintFile(printer, !QPrinterInfo::availablePrinterNames().isEmpty());
     if (AskPrinter(printer))
         PrintReport(printer);
 }

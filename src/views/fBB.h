@@ -26,6 +26,12 @@ public:
     // The save dialog's proposal: "[serial] yyyy-mm-dd hh-mm-ss EDR.txt" of the reading, in the
     // run-log folder.
     QString ProposedSavePath() const;
+    // "EDR - <model> #<serial>, read yyyy-MM-dd HH:mm:ss" of the report shown, so that a read opened
+    // from the history is not taken for the connected heater's; "EDR" while none is.
+    static QString TitleOf(const THeaterIdentity &heater, const QDateTime &readAt);
+    // What the print dialog proposes: the job named as the saved report is, "[serial] ... EDR", and,
+    // with no printer installed, printing to that name's PDF in the run-log folder.
+    void ProposePrintFile(QPrinter &printer, bool anyPrinter) const;
     // After a completed reading: tick View > "EDR", minimised, then normal.
     void BringUp();
     // After a failed reading or a lost connection: minimised, unticked, hidden.

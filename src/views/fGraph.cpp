@@ -250,6 +250,8 @@ TBandSeries *TfrmGraph::Band(TBand band) const
 
 void TfrmGraph::AddPoint(TSeries series, double x, double y)
 {
+    if (!FirstPointAt.isValid())
+        FirstPointAt = WallClock();
     ChartOf(series)->AddPoint(Graph(series), x, y);
 }
 
@@ -263,6 +265,7 @@ void TfrmGraph::ClearCharts()
 {
     chtHiTemp->ClearSeries();
     chtLoTemp->ClearSeries();
+    FirstPointAt = QDateTime();
 }
 
 void TfrmGraph::ReplotNow()

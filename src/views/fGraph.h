@@ -18,7 +18,8 @@ class TLineSeries;
 // The heater and the run a graphs window shows, for the title of an exported chart and its file name.
 struct TChartRun {
     THeaterIdentity Heater;
-    QDateTime Date; // invalid: now
+    QDateTime Date;    // of the file names; invalid: now
+    QDateTime Started; // the run's first point, for the title; invalid: the first point the window drew
 };
 
 // The graphs window. The handlers put every point and band bar here; the window owns
@@ -64,7 +65,9 @@ public:
     void SetSavePathAsker(TSavePathAsker asker);
     // Where the heater and the date of the run shown come from (the live handler, a file's name).
     void SetRunSource(std::function<TChartRun()> source);
-    // The title line of an exported chart: model, serial number, date of the run.
+    // The time of day the window goes by for the first point of a run; tests set it.
+    std::function<QDateTime()> WallClock = [] { return QDateTime::currentDateTime(); };
+    // The title line of an exported chart: model, serial number, start of the run.
     QString ExportTitle() const;
     // Saves the chart as shown, with its legend, under the title line and the stage key, to a path
     // asked for (the extension added when none was typed, replacing a file only when the user agrees);
@@ -109,4 +112,6 @@ private:
 
     TSavePathAsker SavePathAsker;
     std::function<TChartRun()> RunSource;
+    // When the first point after the charts were last cleared came in.
+    QDateTime FirstPointAt;
 };

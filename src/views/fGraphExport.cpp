@@ -30,6 +30,8 @@ TChartRun TfrmGraph::Run() const
     TChartRun run = RunSource ? RunSource() : TChartRun{};
     if (!run.Date.isValid())
         run.Date = QDateTime::currentDateTime();
+    if (!run.Started.isValid())
+        run.Started = FirstPointAt.isValid() ? FirstPointAt : run.Date;
     return run;
 }
 
@@ -45,7 +47,8 @@ QString TfrmGraph::TitleOf(const TChartRun &run)
         parts << run.Heater.Model;
     if (!run.Heater.SerialNumber.isEmpty())
         parts << QStringLiteral("serial number ") + run.Heater.SerialNumber;
-    parts << QStringLiteral("run of ") + run.Date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QDateTime started = run.Started.isValid() ? run.Started : run.Date;
+    parts << QStringLiteral("run of ") + started.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     return parts.join(QStringLiteral("   "));
 }
 

@@ -25,6 +25,10 @@ QTableWidget *NewList(QWidget *parent, const QString &name, const QStringList &c
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->verticalHeader()->hide();
     list->horizontalHeader()->setStretchLastSection(true);
+    list->setWordWrap(false);
+    // Made short (the window opened from it below), a list still shows its captions and a row.
+    list->setMinimumHeight(list->horizontalHeader()->sizeHint().height() + list->verticalHeader()->defaultSectionSize()
+                           + 2 * list->frameWidth() + 2);
     return list;
 }
 
@@ -99,6 +103,8 @@ TfrmHistory::TfrmHistory(QWidget *parent)
     pageLine->addWidget(btnMore);
     heatersLayout->addLayout(pageLine);
 
+    // The heaters and the chosen one's visits, reads and changes side by side; its runs below them, as
+    // wide as the window, so that every column of both lists is in sight on a laptop's screen.
     auto *details = new QSplitter(Qt::Vertical, this);
     auto *upper = new QSplitter(Qt::Horizontal, details);
     upper->addWidget(Titled(upper, QStringLiteral("Visits"), grdVisits, btnReport));
@@ -119,14 +125,24 @@ TfrmHistory::TfrmHistory(QWidget *parent)
     changesLayout->addWidget(lblChanges);
     changesLayout->addWidget(grdChanges);
     details->addWidget(changes);
-    details->addWidget(Titled(details, QStringLiteral("Runs"), grdRuns, btnOpenRun));
 
-    auto *split = new QSplitter(Qt::Horizontal, this);
-    split->addWidget(heaters);
-    split->addWidget(details);
-    split->setStretchFactor(1, 1);
-    // Room for the heater list's serial number, model and last sighting.
-    split->setSizes({430, 470});
+    auto *top = new QSplitter(Qt::Horizontal, this);
+    top->addWidget(heaters);
+    top->addWidget(details);
+    top->setStretchFactor(0, 3);
+    top->setStretchFactor(1, 2);
+    top->setSizes({720, 480});
+    auto *split = new QSplitter(Qt::Vertical, this);
+    split->addWidget(top);
+    split->addWidget(Titled(split, QStringLiteral("Runs"), grdRuns, btnOpenRun));
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    // Every column of the heaters and of the runs as wide as its contents; the run's file takes what
+    // is left and loses its folder first (the whole path is its tip).
+    for (QTableWidget *list : {grdHeaters, grdRuns, grdVisits})
+        list->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grdRuns->horizontalHeader()->setSectionResizeMode(grdRuns->columnCount() - 1, QHeaderView::Stretch);
+    grdRuns->setTextElideMode(Qt::ElideLeft);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(split);
@@ -179,6 +195,14 @@ void TfrmHistory::Refresh()
     LoadHeaters(false);
 }
 
+QString TfrmHistory::HeaterCount(qint64 listed, qint64 total)
+{
+    const QString heaters = total == 1 ? QStringLiteral("heater") : QStringLiteral("heaters");
+    if (listed < total)
+        return QStringLiteral("%1 of %2 %3").arg(listed).arg(total).arg(heaters);
+    return QStringLiteral("%1 %2").arg(total).arg(heaters);
+}
+
 void TfrmHistory::LoadHeaters(bool more)
 {
     const qint64 chosen = grdHeaters->currentRow() >= 0 ? ListedHeaters.value(grdHeaters->currentRow()).Id : 0;
@@ -189,7 +213,7 @@ void TfrmHistory::LoadHeaters(bool more)
         const THeaterPage page = store->Heaters(edtSearch->text(), int(ListedHeaters.size()), PageSize);
         ListedHeaters += page.Heaters;
         TotalHeaters = page.Total;
-        lblHeaters->setText(QStringLiteral("%1 of %2 heaters").arg(ListedHeaters.size()).arg(TotalHeaters));
+        lblHeaters->setText(HeaterCount(ListedHeaters.size(), TotalHeaters));
     }
     btnMore->setEnabled(ListedHeaters.size() < TotalHeaters);
     const QSignalBlocker quiet(grdHeaters);
@@ -228,11 +252,14 @@ void TfrmHistory::ShowHeater(int row)
     grdRuns->setRowCount(int(ListedRuns.size()));
     for (int i = 0; i < ListedRuns.size(); ++i) {
         const TRunRecord &run = ListedRuns[i];
-        SetRow(grdRuns, i, {TimeText(run.Started), Duration(run.DurationSeconds), run.Stages, run.HighestTemperatures,
+        const QString stages = NameStages && store ? NameStages(ListedHeaters[row].Model, run.Stages) : run.Stages;
+        const QString file = QDir::toNativeSeparators(run.CsvPath);
+        SetRow(grdRuns, i, {TimeText(run.Started), Duration(run.DurationSeconds), stages, run.HighestTemperatures,
                             run.LowestVoltage ? QString::number(*run.LowestVoltage, 'f', 1) : QString(),
-                            run.FaultCodes, QDir::toNativeSeparators(run.CsvPath)});
+                            run.FaultCodes, file});
+        grdRuns->item(i, 6)->setToolTip(file);
+        grdRuns->item(i, 2)->setToolTip(run.Stages);
     }
-    grdRuns->resizeColumnsToContents();
     grdEdrReads->setRowCount(int(ListedEdrReads.size()));
     for (int i = 0; i < ListedEdrReads.size(); ++i)
         SetRow(grdEdrReads, i, {TimeText(ListedEdrReads[i].ReadAt)});

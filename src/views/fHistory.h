@@ -52,6 +52,11 @@ public:
     // the review window's own, given by the program.
     std::function<TEdrSummary(const QString &model, const QByteArray &image)> SummarizeEdr;
     std::function<void(const TRunLogContent &, TPresentation &)> DrawRun;
+    // A run's stages ("1, 2, 3") by their names for the heater's model; the numbers when not given.
+    std::function<QString(const QString &model, const QString &stages)> NameStages;
+
+    // "1 heater", "30 heaters", or "200 of 250 heaters" while more are left to list.
+    static QString HeaterCount(qint64 listed, qint64 total);
 
     // The chosen EDR reads compared (two of them, or one and the read before it); nothing when
     // fewer are chosen or an image cannot be read.
