@@ -300,16 +300,19 @@ private slots:
 
     void acknowledgementWithoutRequestOnlyLogs()
     {
-        TStatus burning;
-        burning.Stage = 3;
-        F->Feed(burning.Frame());
-        F->Orvel->StartRequested = true;
-        F->Feed(Frame(1, QByteArray(2, '\0'))); // stage 3: no new run
-        QVERIFY(!F->Orvel->Running);
-        F->Orvel->StartRequested = false;
+        // At rest, an acknowledgement nobody asked for begins nothing.
         F->Feed(TStatus().Frame());
         F->Feed(Frame(1));
         QVERIFY(!F->Orvel->Running);
+        // Burning, the heater is recorded as found; an acknowledgement then does not split its run.
+        TStatus burning;
+        burning.Stage = 3;
+        F->Feed(burning.Frame());
+        QVERIFY(F->Orvel->Running);
+        F->Orvel->StartRequested = true;
+        F->Feed(Frame(1, QByteArray(2, '\0')));
+        QVERIFY(F->Orvel->Running);
+        QCOMPARE(F->H.LogLines().filter(QStringLiteral("its run is recorded from now on")).size(), 1);
         QCOMPARE(F->H.LogLines().count(QStringLiteral("Start OK")), 2);
     }
 

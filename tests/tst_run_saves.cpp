@@ -267,6 +267,47 @@ private slots:
         RemoveFilesOf(serial);
     }
 
+    // Every model: the disk fills during a run, then has room again, then the program is killed. The
+    // journal, all a kill leaves, holds every row the program recorded, those of the full disk too.
+    void fullThenRoomThenKillLosesNoRow_data()
+    {
+        QTest::addColumn<QString>("model");
+        for (const QString &model : SimulatedModels())
+            QTest::newRow(qPrintable(model)) << model;
+    }
+    void fullThenRoomThenKillLosesNoRow()
+    {
+        QFETCH(QString, model);
+        THarness h;
+        const std::unique_ptr<THeaterSimulator> sim = CreateSimulator(model);
+        h.Connect(sim.get());
+        struct TUnhook {
+            THarness &H;
+            ~TUnhook() { H.Connect(nullptr); }
+        } unhook{h};
+        auto advance = [&](const std::function<bool()> &until, qint64 ms) { return h.Clock.AdvanceUntil(until, ms, 50); };
+        h.Choose(model);
+        QVERIFY(advance([] { return CurrentProduct->Identified && CurrentProduct->StatusActive; }, 20000));
+        const QString serial = CurrentProduct->SerialNumberText;
+        CurrentProduct->Start();
+        QVERIFY(advance([] { return CurrentProduct->RunLog().size() >= 4; }, 30000));
+        const qsizetype beforeFull = CurrentProduct->RunLog().size();
+        {
+            TSmallDisk disk(0);
+            h.Clock.AdvanceBy(20000);
+        }
+        h.Clock.AdvanceBy(10000);
+        QVERIFY(CurrentProduct->Running);
+        const QStringList journals = QDir(TRunJournal::Folder()).entryList({QStringLiteral("*.runjournal")}, QDir::Files);
+        QCOMPARE(journals.size(), 1);
+        const QByteArray atTheKill = ReadAll(TRunJournal::Folder() + journals.first());
+        const QStringList shown = CurrentProduct->RunLog();
+        QCOMPARE(atTheKill, serial.toLatin1() + '\n' + shown.join(QStringLiteral("\r\n")).toLatin1() + "\r\n");
+        qInfo("%s: %lld rows shown (%lld before the disk filled), %lld in the journal at the kill", qPrintable(model),
+              qint64(shown.size() - 1), qint64(beforeFull - 1), qint64(atTheKill.count("\r\n") - 1));
+        RemoveFilesOf(serial);
+    }
+
     // A heater found burning, at the program's start or after the line was silent long enough to be
     // lost, is recorded as a run of its own on every model: what the windows show is also in a file,
     // its time axis from the first second of this recording.

@@ -160,8 +160,8 @@ void TProduct::BeginRecording(const QString &header)
 {
     if (Running)
         return;
-    View().SetSavePath(QString());
     StartTimeAxis();
+    View().SetSavePath(QString());
     BeginRunLog(header);
 }
 
