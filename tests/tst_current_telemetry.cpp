@@ -300,6 +300,9 @@ private slots:
 
     void acknowledgementWithoutRequestOnlyLogs()
     {
+        F->Feed(Frame(4, QByteArray::fromHex("0007 0004d2")));
+        F->Feed(Frame(6, QByteArray::fromHex("0102000311")));
+        QVERIFY(F->Orvel->Identified);
         // At rest, an acknowledgement nobody asked for begins nothing.
         F->Feed(TStatus().Frame());
         F->Feed(Frame(1));

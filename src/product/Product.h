@@ -201,8 +201,9 @@ protected:
     // heater was found running while the start was still on its way) goes on instead of being split.
     void BeginRecording(const QString &header);
     // The heater runs without a start of ours (found running, started from its own control, back
-    // after a loss still burning): recorded from now on as a run of its own, its time axis from 00:00
-    // of this recording; the caption of the run before stays until this one is saved.
+    // after a loss still burning), once it is identified: recorded from now on as a run of its own,
+    // its time axis from 00:00 of this recording; the caption of the run before stays until this one
+    // is saved.
     void ResumeRecording(const QString &header);
     // The run ends (the heater back at rest, the line lost, the handler going): the ticks that no
     // answer confirmed go, the rest is written to its file.

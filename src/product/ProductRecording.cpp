@@ -167,7 +167,8 @@ void TProduct::BeginRecording(const QString &header)
 
 void TProduct::ResumeRecording(const QString &header)
 {
-    if (Running)
+    // Only a heater that has said who it is: the run's journal and file are named after it.
+    if (Running || !Identified)
         return;
     Log(TimeText() + QStringLiteral(" The heater is running without a start from this program (stage %1): "
                                     "its run is recorded from now on.")
