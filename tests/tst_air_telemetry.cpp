@@ -46,6 +46,7 @@ class TestAirTelemetry : public QObject {
     {
         Answered(f, 56, Answer(1, 5, 18));
         Answered(f, 57, Answer(1, 52, 86));
+        Answered(f, 4, Answer(1, 2, 7));
     }
 
 private slots:

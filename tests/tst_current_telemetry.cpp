@@ -300,16 +300,22 @@ private slots:
 
     void acknowledgementWithoutRequestOnlyLogs()
     {
-        TStatus burning;
-        burning.Stage = 3;
-        F->Feed(burning.Frame());
-        F->Orvel->StartRequested = true;
-        F->Feed(Frame(1, QByteArray(2, '\0'))); // stage 3: no new run
-        QVERIFY(!F->Orvel->Running);
-        F->Orvel->StartRequested = false;
+        F->Feed(Frame(4, QByteArray::fromHex("0007 0004d2")));
+        F->Feed(Frame(6, QByteArray::fromHex("0102000311")));
+        QVERIFY(F->Orvel->Identified);
+        // At rest, an acknowledgement nobody asked for begins nothing.
         F->Feed(TStatus().Frame());
         F->Feed(Frame(1));
         QVERIFY(!F->Orvel->Running);
+        // Burning, the heater is recorded as found; an acknowledgement then does not split its run.
+        TStatus burning;
+        burning.Stage = 3;
+        F->Feed(burning.Frame());
+        QVERIFY(F->Orvel->Running);
+        F->Orvel->StartRequested = true;
+        F->Feed(Frame(1, QByteArray(2, '\0')));
+        QVERIFY(F->Orvel->Running);
+        QCOMPARE(F->H.LogLines().filter(QStringLiteral("its run is recorded from now on")).size(), 1);
         QCOMPARE(F->H.LogLines().count(QStringLiteral("Start OK")), 2);
     }
 

@@ -79,6 +79,51 @@ private slots:
         QFile::remove(saved);
     }
 
+    // The disk fills during a run, then has room again: the journal is brought up to the whole run
+    // by itself, each change said once, and a kill any time after that loses no row. A write the full
+    // disk refused whole and one it tore in the middle of a row end the same.
+    void journalResumesWhenTheDiskHasRoom_data()
+    {
+        QTest::addColumn<qint64>("free");
+        QTest::newRow("refused whole") << qint64(0);
+        QTest::newRow("row torn") << qint64(7);
+    }
+    void journalResumesWhenTheDiskHasRoom()
+    {
+        QFETCH(qint64, free);
+        using namespace CurrentTest;
+        QTemporaryDir program;
+        TOrvelFixture f;
+        TStatus burning;
+        burning.Stage = 3;
+        burning.ModeTime = 50;
+        f.Feed(Frame(4, QByteArray::fromHex("0007 0004d2")));
+        f.Orvel->Start();
+        f.Feed(Frame(1));
+        f.Stream(burning.Frame(), 3);
+        const QString journal = TRunJournal::Folder() + Journals().first();
+        auto run = [&f] { return "070001234\n" + f.Orvel->RunLog().join(QStringLiteral("\r\n")).toLatin1() + "\r\n"; };
+        {
+            TSmallDisk disk(free);
+            f.Stream(burning.Frame(), 8);
+        }
+        QCOMPARE(f.H.LogLines().filter(QStringLiteral("cannot be written through")).size(), 1);
+        QVERIFY(f.H.LogContains(QStringLiteral("No space left on device. It is kept in memory only.")));
+        QVERIFY(ReadAll(journal).size() < run().size());
+        f.Stream(burning.Frame(), 6);
+        QCOMPARE(f.H.LogLines().filter(QStringLiteral("is written through to")).size(), 1);
+        QCOMPARE(ReadAll(journal), run());
+        f.Stream(burning.Frame(), 2);
+        const QByteArray atTheKill = ReadAll(journal);
+        QCOMPARE(atTheKill, run());
+        QVERIFY(f.Orvel->RunLog().size() > 1 + 3 + 8 + 6);
+        // The journal as a kill now would leave it becomes the whole run at the next start.
+        LeaveJournal(QStringLiteral("run-killed.runjournal"), atTheKill, LastRow);
+        QCOMPARE(TRunJournal::RecoverLeftBehind(program.path()).size(), 1);
+        QCOMPARE(ReadAll(program.filePath(QStringLiteral("[070001234] 2024-03-03 14-05-09.csv"))),
+                 atTheKill.mid(QByteArray("070001234\n").size()));
+    }
+
     // A journal left behind becomes the run-log file it would have been, in the run-log folder, named
     // after its serial number and its last row; the log says where it went.
     void journalLeftBehindIsRecovered_data()

@@ -193,7 +193,9 @@ private slots:
             recordRun();
             const QByteArray second = f.Orvel->RunLog().join(QStringLiteral("\r\n")).toLatin1() + "\r\n";
             f.Feed(idle.Frame());
-            QCOMPARE(journalsHolding(run) + journalsHolding(second), 2);
+            // The first run waits in its journal; the second, begun on the full disk, in memory.
+            QCOMPARE(journalsHolding(run), 1);
+            QVERIFY(f.H.LogContains(QStringLiteral("No space left on device. It is kept in memory only.")));
             disk.reset();
             f.Stream(idle.Frame(), 6);
             QStringList contents;
@@ -262,6 +264,103 @@ private slots:
         }
         h.Clock.AdvanceBy(6000);
         QCOMPARE(FilesOf(serial).size(), 1);
+        RemoveFilesOf(serial);
+    }
+
+    // Every model: the disk fills during a run, then has room again, then the program is killed. The
+    // journal, all a kill leaves, holds every row the program recorded, those of the full disk too.
+    void fullThenRoomThenKillLosesNoRow_data()
+    {
+        QTest::addColumn<QString>("model");
+        for (const QString &model : SimulatedModels())
+            QTest::newRow(qPrintable(model)) << model;
+    }
+    void fullThenRoomThenKillLosesNoRow()
+    {
+        QFETCH(QString, model);
+        THarness h;
+        const std::unique_ptr<THeaterSimulator> sim = CreateSimulator(model);
+        h.Connect(sim.get());
+        struct TUnhook {
+            THarness &H;
+            ~TUnhook() { H.Connect(nullptr); }
+        } unhook{h};
+        auto advance = [&](const std::function<bool()> &until, qint64 ms) { return h.Clock.AdvanceUntil(until, ms, 50); };
+        h.Choose(model);
+        QVERIFY(advance([] { return CurrentProduct->Identified && CurrentProduct->StatusActive; }, 20000));
+        const QString serial = CurrentProduct->SerialNumberText;
+        CurrentProduct->Start();
+        QVERIFY(advance([] { return CurrentProduct->RunLog().size() >= 4; }, 30000));
+        const qsizetype beforeFull = CurrentProduct->RunLog().size();
+        {
+            TSmallDisk disk(0);
+            h.Clock.AdvanceBy(20000);
+        }
+        h.Clock.AdvanceBy(10000);
+        QVERIFY(CurrentProduct->Running);
+        const QStringList journals = QDir(TRunJournal::Folder()).entryList({QStringLiteral("*.runjournal")}, QDir::Files);
+        QCOMPARE(journals.size(), 1);
+        const QByteArray atTheKill = ReadAll(TRunJournal::Folder() + journals.first());
+        const QStringList shown = CurrentProduct->RunLog();
+        QCOMPARE(atTheKill, serial.toLatin1() + '\n' + shown.join(QStringLiteral("\r\n")).toLatin1() + "\r\n");
+        qInfo("%s: %lld rows shown (%lld before the disk filled), %lld in the journal at the kill", qPrintable(model),
+              qint64(shown.size() - 1), qint64(beforeFull - 1), qint64(atTheKill.count("\r\n") - 1));
+        RemoveFilesOf(serial);
+    }
+
+    // A heater found burning, at the program's start or after the line was silent long enough to be
+    // lost, is recorded as a run of its own on every model: what the windows show is also in a file,
+    // its time axis from the first second of this recording.
+    void heaterFoundBurningIsRecorded_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<bool>("afterLoss");
+        for (const QString &model : SimulatedModels()) {
+            QTest::newRow(qPrintable(model + QStringLiteral(", at the start"))) << model << false;
+            QTest::newRow(qPrintable(model + QStringLiteral(", after a lost connection"))) << model << true;
+        }
+    }
+    void heaterFoundBurningIsRecorded()
+    {
+        QFETCH(QString, model);
+        QFETCH(bool, afterLoss);
+        THarness h;
+        const std::unique_ptr<THeaterSimulator> sim = CreateSimulator(model);
+        h.Connect(sim.get());
+        struct TUnhook {
+            THarness &H;
+            ~TUnhook() { H.Connect(nullptr); }
+        } unhook{h};
+        auto advance = [&](const std::function<bool()> &until, qint64 ms) { return h.Clock.AdvanceUntil(until, ms, 50); };
+        if (!afterLoss)
+            sim->StartByItself();
+        h.Choose(model);
+        QVERIFY(advance([] { return CurrentProduct->Identified && CurrentProduct->StatusActive; }, 20000));
+        const QString serial = CurrentProduct->SerialNumberText;
+        RemoveFilesOf(serial);
+        if (afterLoss) {
+            sim->StartByItself();
+            QVERIFY(advance([] { return CurrentProduct->Running; }, 20000));
+            sim->SetFailureMode(QStringLiteral("silence"));
+            QVERIFY(advance([&] { return h.LogContains(QStringLiteral("Connection lost.")); }, 60000));
+            QVERIFY(!CurrentProduct->Running);
+            QCOMPARE(FilesOf(serial).size(), 1);
+            sim->SetFailureMode(QStringLiteral("none"));
+        }
+        QVERIFY(advance([] { return CurrentProduct->Running; }, 30000));
+        QVERIFY(CurrentProduct->Stage != 0);
+        QVERIFY(h.LogContains(QStringLiteral("its run is recorded from now on")));
+        // The time axis starts at this recording.
+        QVERIFY2(CurrentProduct->Tick <= 2, qPrintable(QString::number(CurrentProduct->Tick)));
+        h.Clock.AdvanceBy(20000);
+        QVERIFY2(CurrentProduct->RunLog().size() >= 1 + 18, qPrintable(QString::number(CurrentProduct->RunLog().size())));
+        const QStringList shown = CurrentProduct->RunLog();
+        sim->StopByItself();
+        QVERIFY(advance([] { return !CurrentProduct->Running; }, 180000));
+        const QStringList files = FilesOf(serial);
+        QCOMPARE(files.size(), afterLoss ? 2 : 1);
+        const QByteArray found = ReadAll(RunLogFolder() + files.last());
+        QVERIFY(found.startsWith(shown.join(QStringLiteral("\r\n")).toLatin1()));
         RemoveFilesOf(serial);
     }
 

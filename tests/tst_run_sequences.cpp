@@ -206,7 +206,7 @@ public:
         Serial = CurrentProduct->SerialNumberText;
         for (const TEvent &event : sequence)
             Apply(event);
-        if (CurrentProduct)
+        if (CurrentProduct && !Killed)
             Faults << TRecordingFault{QStringLiteral("program did not close"), Model};
         QList<TRunFile> files = Files();
         if (damage)
@@ -274,6 +274,7 @@ private:
             break;
         case TEventKind::Close:
         case TEventKind::Terminate:
+        case TEventKind::Kill:
             Close(event);
             return;
         }
@@ -310,6 +311,12 @@ private:
                                           .arg(event.After)
                                           .arg(Polled() ? QStringLiteral("identified") : QStringLiteral("not identified"))
                                           .arg(double(Spy->LastAnswerAtMs()) / 1000)};
+        if (event.Kind == TEventKind::Kill) {
+            // Nothing of the program runs any more: what the disk holds now is checked, and the
+            // program's own ending later (the fixture's) is not counted.
+            Killed = true;
+            return;
+        }
         if (event.Kind == TEventKind::Close) {
             frmMain->CloseWithoutAsking();
         } else {
@@ -336,9 +343,17 @@ private:
         const QDir folder(TRunJournal::Folder());
         for (const QString &name : folder.entryList({QStringLiteral("*.runjournal")}, QDir::Files)) {
             const QByteArray journal = ReadAll(folder.filePath(name));
-            const QByteArray run = journal.mid(journal.indexOf('\n') + 1);
-            Faults << TRecordingFault{QStringLiteral("journal left after closing"),
-                                      QStringLiteral("%1, %2 bytes").arg(name).arg(run.size())};
+            QByteArray run = journal.mid(journal.indexOf('\n') + 1);
+            if (!Killed) {
+                Faults << TRecordingFault{QStringLiteral("journal left after closing"),
+                                          QStringLiteral("%1, %2 bytes").arg(name).arg(run.size())};
+            } else {
+                // As the next start recovers it: a row the kill cut short is no row, and a journal
+                // without a row leaves no file.
+                run.truncate(run.lastIndexOf("\r\n") + 2);
+                if (run.count("\r\n") < 2)
+                    continue;
+            }
             files << TRunFile{name, run, QStringLiteral("journal")};
         }
         return files;
@@ -355,6 +370,7 @@ private:
     QMetaObject::Connection LossLine;
     QString Serial;
     QList<TRecordingFault> Faults;
+    bool Killed = false;
     bool HoldArmed = false;
     bool Holding = false;
     qint64 HoldMs = 0;

@@ -216,7 +216,9 @@ private slots:
         if (cancel)
             QVERIFY(said.isEmpty());
         else
-            QCOMPARE(said, QStringList{QStringLiteral("The chart could not be saved to ") + path});
+            QCOMPARE(said, QStringList{QStringLiteral("The chart could not be saved. Cannot create file \"%1\". "
+                                                      "No such file or directory")
+                                           .arg(path)});
     }
 };
 

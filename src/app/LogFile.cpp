@@ -1,5 +1,6 @@
 #include "app/LogFile.h"
 #include "core/Dialogs.h"
+#include "core/FileWriting.h"
 #include "core/LogMemo.h"
 #include "core/Scheduler.h"
 #include <QDir>
@@ -9,7 +10,9 @@ TLogFile::TLogFile(TLogMemo *log, QObject *parent) : QObject(parent), Log(log) {
 bool TLogFile::Open(const QString &path, QString &error)
 {
     File.setFileName(path);
-    if (!File.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text)) {
+    // Written straight to the descriptor: each line reaches the system at once, and a failure is told
+    // in the system's words.
+    if (!File.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         error = File.errorString();
         return false;
     }
@@ -22,8 +25,8 @@ void TLogFile::Write(const QString &line)
     if (HasFailed)
         return;
     const QByteArray bytes = line.toUtf8() + '\n';
-    if (File.write(bytes) != bytes.size() || !File.flush())
-        GiveUp(File.errorString());
+    if (const int error = WriteAll(File.handle(), bytes))
+        GiveUp(SystemCause(error));
 }
 
 void TLogFile::GiveUp(const QString &reason)

@@ -22,6 +22,10 @@ void TCurrentProduct::DecodeStatus(const QByteArray &frame)
     Mode = FrameByte(frame, 6);
     // The stop test sees the mode time of the previous answer: it runs before the times are decoded.
     ApplyRecordingTests();
+    // A heater found burning (after a lost connection, at the program's start) is a run of its own on
+    // every model: values that are shown are recorded as well.
+    if (!Running && Stage != 0)
+        ResumeRecording(RunLogHeader());
     UpdateStateText();
     DecodeStatusFields(frame);
     FaultText = MakeFaultText(FaultCode);

@@ -1,9 +1,11 @@
 #include "history/HistorySchema.h"
+#include "core/FileWriting.h"
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+#include <cerrno>
 
 namespace {
 // Times are milliseconds since the epoch (UTC); a visit's day is the local date, as the workshop saw it.
@@ -37,13 +39,18 @@ const QStringList Steps[] = {
      QStringLiteral("CREATE UNIQUE INDEX runs_file ON runs(csv_path)")},
 };
 
-// SQLite's own words for the cause.
-QString Reason(const QSqlError &error)
+} // namespace
+
+QString HistoryErrorCause(const QSqlError &error)
 {
+    // SQLite's result code for a full disk; its own words ("database or disk is full") leave the
+    // technician guessing which of the two.
+    constexpr int SqliteFull = 13;
+    if ((error.nativeErrorCode().toInt() & 0xff) == SqliteFull)
+        return SystemCause(ENOSPC);
     const QString database = error.databaseText().trimmed();
     return database.isEmpty() ? error.text().trimmed() : database;
 }
-} // namespace
 
 int LatestHistoryVersion()
 {
@@ -54,7 +61,7 @@ int HistoryVersion(QSqlDatabase &db, QString &error)
 {
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
-        error = Reason(query.lastError());
+        error = HistoryErrorCause(query.lastError());
         return -1;
     }
     return query.value(0).toInt();
@@ -67,7 +74,7 @@ bool MigrateHistory(QSqlDatabase &db, QString &error)
     // once (the writer thread and the History window) do not both run the same step.
     for (;;) {
         if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-            error = Reason(query.lastError());
+            error = HistoryErrorCause(query.lastError());
             return false;
         }
         const int stored = HistoryVersion(db, error);
@@ -82,7 +89,7 @@ bool MigrateHistory(QSqlDatabase &db, QString &error)
         if (stored == LatestHistoryVersion()) {
             if (query.exec(QStringLiteral("COMMIT")))
                 return true;
-            error = Reason(query.lastError());
+            error = HistoryErrorCause(query.lastError());
             query.exec(QStringLiteral("ROLLBACK"));
             return false;
         }
@@ -91,12 +98,12 @@ bool MigrateHistory(QSqlDatabase &db, QString &error)
         statements << QStringLiteral("PRAGMA user_version = %1").arg(version);
         for (const QString &statement : statements)
             if (!query.exec(statement)) {
-                error = QStringLiteral("upgrade to version %1: %2").arg(version).arg(Reason(query.lastError()));
+                error = QStringLiteral("upgrade to version %1: %2").arg(version).arg(HistoryErrorCause(query.lastError()));
                 query.exec(QStringLiteral("ROLLBACK"));
                 return false;
             }
         if (!query.exec(QStringLiteral("COMMIT"))) {
-            error = Reason(query.lastError());
+            error = HistoryErrorCause(query.lastError());
             query.exec(QStringLiteral("ROLLBACK"));
             return false;
         }

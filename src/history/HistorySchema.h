@@ -2,6 +2,7 @@
 #include <QString>
 
 class QSqlDatabase;
+class QSqlError;
 
 // The history's tables, versioned in PRAGMA user_version and brought up to date in place: each
 // numbered step upgrades version n - 1 to n inside one transaction, so a file is always at one version
@@ -9,5 +10,8 @@ class QSqlDatabase;
 int LatestHistoryVersion();
 // The stored version, or -1 when it cannot be read (with the reason in error).
 int HistoryVersion(QSqlDatabase &db, QString &error);
+// Why a statement failed, in SQLite's own words (Qt's text adds its own "Unable to execute
+// statement"), and a full disk in the system's words.
+QString HistoryErrorCause(const QSqlError &error);
 // Runs every step from the stored version to the latest; false, with the reason, when one fails.
 bool MigrateHistory(QSqlDatabase &db, QString &error);

@@ -11,13 +11,6 @@ namespace {
 // finish writing before it gives up as locked.
 constexpr int BusyTimeoutMs = 2000;
 
-// SQLite's own words for the cause; Qt's text adds its own "Unable to execute statement".
-QString Reason(const QSqlError &error)
-{
-    const QString database = error.databaseText().trimmed();
-    return database.isEmpty() ? error.text().trimmed() : database;
-}
-
 QString NewConnectionName()
 {
     static QAtomicInt counter;
@@ -92,13 +85,13 @@ bool THistoryStore::Open(const QString &path)
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
     if (!db.open())
-        return Fail(QStringLiteral("opening"), Reason(db.lastError()));
+        return Fail(QStringLiteral("opening"), HistoryErrorCause(db.lastError()));
     QSqlQuery query(db);
     // The first statement reads the file: a file that is no database, or one locked, fails here.
     for (const QString &pragma : {QStringLiteral("PRAGMA foreign_keys = ON"), QStringLiteral("PRAGMA journal_mode = WAL"),
                                   QStringLiteral("PRAGMA synchronous = NORMAL")})
         if (!query.exec(pragma))
-            return Fail(QStringLiteral("opening"), Reason(query.lastError()));
+            return Fail(QStringLiteral("opening"), HistoryErrorCause(query.lastError()));
     QString error;
     if (!MigrateHistory(db, error))
         return Fail(QStringLiteral("opening"), error);
@@ -109,7 +102,7 @@ bool THistoryStore::Open(const QString &path)
 bool THistoryStore::Begin()
 {
     QSqlDatabase db = Db(ConnectionName);
-    return db.transaction() || Fail(QStringLiteral("writing"), Reason(db.lastError()));
+    return db.transaction() || Fail(QStringLiteral("writing"), HistoryErrorCause(db.lastError()));
 }
 
 bool THistoryStore::Commit()
@@ -117,7 +110,7 @@ bool THistoryStore::Commit()
     QSqlDatabase db = Db(ConnectionName);
     if (db.commit())
         return true;
-    Fail(QStringLiteral("writing"), Reason(db.lastError()));
+    Fail(QStringLiteral("writing"), HistoryErrorCause(db.lastError()));
     db.rollback();
     return false;
 }
@@ -128,7 +121,7 @@ bool THistoryStore::NoteVisit(qint64 heaterId, const QDateTime &at)
     query.prepare(QStringLiteral("INSERT OR IGNORE INTO visits(heater_id, day) VALUES(?, ?)"));
     query.addBindValue(heaterId);
     query.addBindValue(Day(at));
-    return query.exec() || Fail(QStringLiteral("writing"), Reason(query.lastError()));
+    return query.exec() || Fail(QStringLiteral("writing"), HistoryErrorCause(query.lastError()));
 }
 
 std::optional<qint64> THistoryStore::NoteHeater(const QString &model, const QString &serialNumber,
@@ -148,7 +141,7 @@ std::optional<qint64> THistoryStore::NoteHeater(const QString &model, const QStr
     query.bindValue(QStringLiteral(":model"), Text(model));
     query.bindValue(QStringLiteral(":serial"), Text(serialNumber));
     if (!query.exec()) {
-        Fail(QStringLiteral("writing"), Reason(query.lastError()));
+        Fail(QStringLiteral("writing"), HistoryErrorCause(query.lastError()));
         return std::nullopt;
     }
     // A firmware already known is kept when this sighting does not tell one (an imported run log).
@@ -162,14 +155,14 @@ std::optional<qint64> THistoryStore::NoteHeater(const QString &model, const QStr
     query.bindValue(QStringLiteral(":firmware"), Text(firmware));
     query.bindValue(QStringLiteral(":at"), Ms(at));
     if (!query.exec()) {
-        Fail(QStringLiteral("writing"), Reason(query.lastError()));
+        Fail(QStringLiteral("writing"), HistoryErrorCause(query.lastError()));
         return std::nullopt;
     }
     query.prepare(QStringLiteral("SELECT id FROM heaters WHERE model = ? AND serial = ?"));
     query.addBindValue(Text(model));
     query.addBindValue(Text(serialNumber));
     if (!query.exec() || !query.next()) {
-        Fail(QStringLiteral("writing"), Reason(query.lastError()));
+        Fail(QStringLiteral("writing"), HistoryErrorCause(query.lastError()));
         return std::nullopt;
     }
     const qint64 id = query.value(0).toLongLong();
@@ -195,7 +188,7 @@ bool THistoryStore::AddRun(qint64 heaterId, const QString &csvPath, const QDateT
     query.addBindValue(summary.LowestVoltage ? QVariant(*summary.LowestVoltage) : QVariant(QMetaType(QMetaType::Double)));
     query.addBindValue(Text(summary.FaultCodesText()));
     if (!query.exec())
-        return Fail(QStringLiteral("writing"), Reason(query.lastError()));
+        return Fail(QStringLiteral("writing"), HistoryErrorCause(query.lastError()));
     return NoteVisit(heaterId, ended);
 }
 
@@ -216,7 +209,7 @@ bool THistoryStore::AddEdrRead(qint64 heaterId, const QDateTime &readAt, const Q
     query.addBindValue(image.isNull() ? QByteArray("") : image);
     query.addBindValue(Text(report));
     if (!query.exec())
-        return Fail(QStringLiteral("writing"), Reason(query.lastError()));
+        return Fail(QStringLiteral("writing"), HistoryErrorCause(query.lastError()));
     return NoteVisit(heaterId, readAt);
 }
 
@@ -232,7 +225,7 @@ THeaterPage THistoryStore::Heaters(const QString &search, int offset, int limit)
     if (!text.isEmpty())
         query.bindValue(QStringLiteral(":p"), ContainsPattern(text));
     if (!query.exec() || !query.next()) {
-        Fail(QStringLiteral("reading"), Reason(query.lastError()));
+        Fail(QStringLiteral("reading"), HistoryErrorCause(query.lastError()));
         return page;
     }
     page.Total = query.value(0).toLongLong();
@@ -243,7 +236,7 @@ THeaterPage THistoryStore::Heaters(const QString &search, int offset, int limit)
     query.bindValue(QStringLiteral(":limit"), limit);
     query.bindValue(QStringLiteral(":offset"), offset);
     if (!query.exec()) {
-        Fail(QStringLiteral("reading"), Reason(query.lastError()));
+        Fail(QStringLiteral("reading"), HistoryErrorCause(query.lastError()));
         return page;
     }
     while (query.next())
@@ -258,7 +251,7 @@ QList<THeaterRecord> THistoryStore::HeatersWithSerial(const QString &serialNumbe
     query.prepare(QStringLiteral("SELECT id, model, serial, firmware, first_seen, last_seen FROM heaters WHERE serial = ? ORDER BY id"));
     query.addBindValue(serialNumber);
     if (!query.exec())
-        Fail(QStringLiteral("reading"), Reason(query.lastError()));
+        Fail(QStringLiteral("reading"), HistoryErrorCause(query.lastError()));
     while (query.next())
         heaters << HeaterOf(query);
     return heaters;
@@ -277,7 +270,7 @@ QList<TVisitRecord> THistoryStore::Visits(qint64 heaterId)
         " FROM visits v WHERE v.heater_id = ? ORDER BY v.day"));
     query.addBindValue(heaterId);
     if (!query.exec())
-        Fail(QStringLiteral("reading"), Reason(query.lastError()));
+        Fail(QStringLiteral("reading"), HistoryErrorCause(query.lastError()));
     while (query.next())
         visits << TVisitRecord{QDate::fromString(query.value(0).toString(), Qt::ISODate), query.value(1).toInt(),
                                query.value(2).toInt()};
@@ -292,7 +285,7 @@ QList<TRunRecord> THistoryStore::Runs(qint64 heaterId)
                                  " lowest_voltage, fault_codes FROM runs WHERE heater_id = ? ORDER BY started, id"));
     query.addBindValue(heaterId);
     if (!query.exec())
-        Fail(QStringLiteral("reading"), Reason(query.lastError()));
+        Fail(QStringLiteral("reading"), HistoryErrorCause(query.lastError()));
     while (query.next()) {
         TRunRecord run;
         run.Id = query.value(0).toLongLong();
@@ -318,7 +311,7 @@ QList<TEdrReadRecord> THistoryStore::EdrReads(qint64 heaterId)
     query.prepare(QStringLiteral("SELECT id, heater_id, read_at FROM edr_reads WHERE heater_id = ? ORDER BY read_at, id"));
     query.addBindValue(heaterId);
     if (!query.exec())
-        Fail(QStringLiteral("reading"), Reason(query.lastError()));
+        Fail(QStringLiteral("reading"), HistoryErrorCause(query.lastError()));
     while (query.next())
         reads << TEdrReadRecord{query.value(0).toLongLong(), query.value(1).toLongLong(), Time(query.value(2)), {}, {}};
     return reads;
@@ -330,7 +323,7 @@ std::optional<TEdrReadRecord> THistoryStore::EdrRead(qint64 id)
     query.prepare(QStringLiteral("SELECT id, heater_id, read_at, image, report FROM edr_reads WHERE id = ?"));
     query.addBindValue(id);
     if (!query.exec()) {
-        Fail(QStringLiteral("reading"), Reason(query.lastError()));
+        Fail(QStringLiteral("reading"), HistoryErrorCause(query.lastError()));
         return std::nullopt;
     }
     if (!query.next())

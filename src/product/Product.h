@@ -215,7 +215,9 @@ protected:
     // heater was found running while the start was still on its way) goes on instead of being split.
     void BeginRecording(const QString &header);
     // The heater runs without a start of ours (found running, started from its own control, back
-    // after a loss still burning): recorded from now on as a run of its own, the graphs kept.
+    // after a loss still burning), once it is identified: recorded from now on as a run of its own,
+    // its time axis from 00:00 of this recording; the caption of the run before stays until this one
+    // is saved.
     void ResumeRecording(const QString &header);
     // The run ends (the heater back at rest, the line lost, the handler going): the ticks that no
     // answer confirmed go, the rest is written to its file.
@@ -266,7 +268,8 @@ private:
     qint64 RunLogBeganTick = 0;
     // The run written through to the disk while it is recorded.
     std::unique_ptr<TRunJournal> Journal = std::make_unique<TRunJournal>();
-    bool JournalBroken = false;
+    // While the journal is behind (a full disk), the next attempt to bring it up to the whole run.
+    TScheduler::TaskId JournalRetry = 0;
     // A status answer came since the last tick; the ticks since the last answer, not yet shown.
     bool AnswerSinceTick = false;
     QList<TRecordedTick> HeldTicks;
@@ -278,7 +281,12 @@ private:
     void ShowTick(const TRecordedTick &tick);
     // A new run log (and journal) with this header.
     void BeginRunLog(const QString &header);
+    // Clears the graphs: the run's time axis starts at its first second.
+    void StartTimeAxis();
     void WriteThrough(const QByteArray &line);
+    void ScheduleJournalRetry();
+    void ResumeJournal();
+    void CancelJournalRetry();
     // The run's length and rows to the status bar.
     void ShowRecordingFigures();
     // Writes the run's file, or keeps the run among the unsaved ones; the run log is empty afterwards.

@@ -103,21 +103,51 @@ void TProduct::ShowTick(const TRecordedTick &tick)
 
 void TProduct::WriteThrough(const QByteArray &line)
 {
-    if (JournalBroken)
+    // A journal that is behind is brought up to the whole run by the retry, not row by row.
+    if (Journal->Behind())
         return;
     const bool written = Journal->IsOpen() ? Journal->Append(line) : Journal->Begin(SerialNumberText, line);
     if (written)
         return;
     Log(TimeText() + QStringLiteral(" The run cannot be written through to \"%1\": %2. It is kept in memory only.")
                          .arg(QDir::toNativeSeparators(Journal->Path()), Journal->Error()));
-    Journal->Keep();
-    JournalBroken = true;
+    ScheduleJournalRetry();
+}
+
+void TProduct::ScheduleJournalRetry()
+{
+    if (JournalRetry)
+        return;
+    TScheduler &loop = TScheduler::Instance();
+    JournalRetry = loop.CallAt(loop.Now() + SaveRetryMs, [this] {
+        JournalRetry = 0;
+        ResumeJournal();
+    });
+}
+
+void TProduct::ResumeJournal()
+{
+    if (!Running || !Journal->Behind())
+        return;
+    if (!Journal->Resume(RunLogLines.Bytes())) {
+        ScheduleJournalRetry();
+        return;
+    }
+    Log(TimeText() + QStringLiteral(" The run is written through to \"%1\" again; every row kept meanwhile is in it.")
+                         .arg(QDir::toNativeSeparators(Journal->Path())));
+}
+
+void TProduct::CancelJournalRetry()
+{
+    if (JournalRetry)
+        TScheduler::Instance().Cancel(JournalRetry);
+    JournalRetry = 0;
 }
 
 void TProduct::BeginRunLog(const QString &header)
 {
+    CancelJournalRetry();
     Journal = std::make_unique<TRunJournal>();
-    JournalBroken = false;
     RunLogLines.Begin(header);
     WriteThrough(RunLogLines.Bytes());
     LogSaved = false;
@@ -130,18 +160,28 @@ void TProduct::BeginRecording(const QString &header)
 {
     if (Running)
         return;
-    View().ClearCharts();
+    StartTimeAxis();
     View().SetSavePath(QString());
-    Tick = 1;
-    StageStartTick = 0;
     BeginRunLog(header);
 }
 
 void TProduct::ResumeRecording(const QString &header)
 {
-    if (Running)
+    // Only a heater that has said who it is: the run's journal and file are named after it.
+    if (Running || !Identified)
         return;
+    Log(TimeText() + QStringLiteral(" The heater is running without a start from this program (stage %1): "
+                                    "its run is recorded from now on.")
+                         .arg(int(Stage)));
+    StartTimeAxis();
     BeginRunLog(header);
+}
+
+void TProduct::StartTimeAxis()
+{
+    View().ClearCharts();
+    Tick = 1;
+    StageStartTick = 0;
 }
 
 void TProduct::SaveRecording()
@@ -150,6 +190,7 @@ void TProduct::SaveRecording()
     if (!Running)
         return;
     Running = false;
+    CancelJournalRetry();
     View().EndRecording();
     WriteRun();
 }
@@ -229,6 +270,7 @@ void TProduct::BeforeDestroy()
 {
     SaveRecording();
     CancelSaveRetry();
+    CancelJournalRetry();
     if (Unsaved.IsEmpty())
         return;
     SaveUnsavedRuns();

@@ -1,12 +1,15 @@
 #include "product/RunJournal.h"
 #include "product/RunLogFile.h"
+#include "core/FileWriting.h"
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QTime>
+#include <cerrno>
 #include <sys/file.h>
+#include <unistd.h>
 
 namespace {
 const QString Suffix = QStringLiteral(".runjournal");
@@ -100,18 +103,63 @@ bool TRunJournal::Begin(const QString &serialNumber, const QByteArray &headerLin
                                         .arg(++sequence)
                                         .arg(Suffix);
     File.setFileName(path);
-    if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    FirstLine = serialNumber.toUtf8() + '\n';
+    Whole = 0;
+    IsBehind = false;
+    if (!Open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    LockOpenFile(File);
-    const QByteArray first = serialNumber.toUtf8() + '\n';
-    return File.write(first) == first.size() && Append(headerLine);
+    return Write(FirstLine) && Write(headerLine);
 }
 
 bool TRunJournal::Append(const QByteArray &line)
 {
-    if (!File.isOpen())
+    if (!File.isOpen() || IsBehind)
         return false;
-    return File.write(line) == line.size() && File.flush();
+    return Write(line);
+}
+
+bool TRunJournal::Resume(const QByteArray &run)
+{
+    if (File.fileName().isEmpty())
+        return false;
+    if (!File.isOpen() && !Open(QIODevice::ReadWrite))
+        return false;
+    // The serial number's line is written again when not even it is whole.
+    if (Whole < FirstLine.size())
+        Whole = 0;
+    if (::ftruncate(File.handle(), Whole) != 0 || ::lseek(File.handle(), Whole, SEEK_SET) < 0) {
+        LastError = SystemCause(errno);
+        IsBehind = true;
+        return false;
+    }
+    IsBehind = false;
+    if (Whole == 0 && !Write(FirstLine))
+        return false;
+    return Write(run.mid(Whole - FirstLine.size()));
+}
+
+bool TRunJournal::Open(QIODevice::OpenMode mode)
+{
+    // Written straight to the descriptor: every row reaches the system at once, and a failure is
+    // told in the system's words.
+    if (!File.open(mode | QIODevice::Unbuffered)) {
+        LastError = File.errorString();
+        IsBehind = true;
+        return false;
+    }
+    LockOpenFile(File);
+    return true;
+}
+
+bool TRunJournal::Write(const QByteArray &bytes)
+{
+    if (const int error = WriteAll(File.handle(), bytes)) {
+        LastError = SystemCause(error);
+        IsBehind = true;
+        return false;
+    }
+    Whole += bytes.size();
+    return true;
 }
 
 void TRunJournal::Remove()

@@ -21,16 +21,22 @@ public:
     // A new journal for a run of the heater with this serial number; its first bytes, the header
     // line. A journal still open is left behind for recovery. False when it cannot be written.
     bool Begin(const QString &serialNumber, const QByteArray &headerLine);
-    // Appends and flushes one encoded line; false when it cannot be written.
+    // Appends one encoded line; false when it cannot be written. After a failed write the journal
+    // is behind its run until Resume.
     bool Append(const QByteArray &line);
+    // Brings a journal that is behind up to the whole run (the run log's bytes so far): whatever a
+    // failed write left half-written is cut off and the rest of the run written after what is whole.
+    // False, and still behind, while it cannot be written.
+    bool Resume(const QByteArray &run);
+    bool Behind() const { return IsBehind; }
     // The run is saved: the journal goes, also one closed by Keep.
     void Remove();
     // Stops writing: the journal stays for recovery unless its run is saved after all.
     void Keep();
     bool IsOpen() const { return File.isOpen(); }
     QString Path() const { return File.fileName(); }
-    // Why the last write failed.
-    QString Error() const { return File.errorString(); }
+    // Why the last write failed, in the system's words.
+    QString Error() const { return LastError; }
 
     // Where the journals are.
     static QString Folder();
@@ -42,5 +48,14 @@ public:
     static QStringList RecoverLeftBehind(const QString &programFolder = QString());
 
 private:
+    bool Open(QIODevice::OpenMode mode);
+    bool Write(const QByteArray &bytes);
+
     QFile File;
+    // The serial number's line that heads the file.
+    QByteArray FirstLine;
+    // How many bytes at the file's start are known to be written whole.
+    qint64 Whole = 0;
+    bool IsBehind = false;
+    QString LastError;
 };

@@ -32,12 +32,3 @@ TRunLogSave WriteRunLog(const QString &path, const QByteArray &bytes);
 // Names, places and writes a run log, under a name no other file has.
 TRunLogSave SaveRunLog(const QByteArray &bytes, const QString &serialNumber, const QDateTime &localTime,
                        const QString &programFolder = QString());
-
-// The system calls that put the bytes on disk, replaceable so that tests can fill the disk up.
-// Each returns what the system call returns and leaves errno set on failure.
-struct TFileWriting {
-    long (*Write)(int fd, const char *data, unsigned long size);
-    int (*Sync)(int fd);
-};
-// nullptr restores the system's own calls.
-void SetRunLogFileWriting(const TFileWriting *writing);

@@ -10,6 +10,9 @@ TUnsavedRuns::TOutcome TUnsavedRuns::SaveAgain()
         if (!saved.Saved) {
             if (outcome.Error.isEmpty())
                 outcome.Error = saved.Error;
+            // While the file cannot be written, the journal at least is brought up to the whole run.
+            if (run.Journal && run.Journal->Behind())
+                run.Journal->Resume(run.Bytes);
             left.push_back(std::move(run));
             continue;
         }
@@ -25,7 +28,7 @@ QStringList TUnsavedRuns::JournalPaths() const
 {
     QStringList paths;
     for (const TRun &run : Runs)
-        if (run.Journal && run.Journal->IsOpen())
+        if (run.Journal && run.Journal->IsOpen() && !run.Journal->Behind())
             paths << run.Journal->Path();
     return paths;
 }

@@ -29,7 +29,7 @@ public:
     bool IsEmpty() const { return Runs.empty(); }
     // Writes every run again, oldest first; a written run and its journal go.
     TOutcome SaveAgain();
-    // The journals that hold the runs still unsaved (a run whose journal broke has none).
+    // The journals that hold the runs still unsaved whole (a journal still behind its run is not one).
     QStringList JournalPaths() const;
 
 private:

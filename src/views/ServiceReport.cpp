@@ -1,9 +1,11 @@
 #include "views/ServiceReport.h"
 #include "core/Dialogs.h"
+#include "core/FileWriting.h"
 #include "product/RunLogFile.h"
 #include "views/GraphPresentation.h"
 #include "views/SavePath.h"
 #include "views/fGraph.h"
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -13,7 +15,6 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QTextDocument>
 #include <QUrl>
 
@@ -229,18 +230,16 @@ std::unique_ptr<QTextDocument> ServiceReportDocument(const TServiceReportInput &
 
 QString WriteServiceReportPdf(const TServiceReportInput &input, const QString &path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString());
+    QByteArray pdf;
     {
-        QPdfWriter writer(&file);
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setTitle(QStringLiteral("Service report"));
         ServiceReportDocument(input)->print(&writer);
     }
-    if (!file.commit())
-        return QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString());
-    return QString();
+    return WriteWholeFile(path, pdf);
 }
 
 QString ProposedServiceReportPath(const TServiceReportInput &input)

@@ -1,10 +1,10 @@
 #include "views/fBB.h"
 #include "core/Dialogs.h"
+#include "core/FileWriting.h"
 #include "product/RunLogFile.h"
 #include "views/EdrPrint.h"
 #include "views/SavePath.h"
 #include <QCloseEvent>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
@@ -12,7 +12,6 @@
 #include <QPrinterInfo>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -114,15 +113,7 @@ QString TfrmBB::SaveReport(const QString &path) const
     QByteArray bytes;
     for (const QString &line : Lines())
         bytes += line.toUtf8() + "\r\n";
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("Cannot create file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString());
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return QStringLiteral("Cannot write file \"%1\". %2").arg(QDir::toNativeSeparators(path), error);
-    }
-    return QString();
+    return WriteWholeFile(path, bytes);
 }
 
 void TfrmBB::PrintReport(QPrinter &printer) const

@@ -107,6 +107,8 @@ private:
     static QString TitleOf(const TChartRun &run);
     QSize ExportSize(TChart *chart) const;
     void PaintExport(QPainter &painter, TChart *chart, const QString &title);
+    // Writes an export's bytes to path; false, and said why, when they cannot be written.
+    bool Write(const QString &path, const QByteArray &bytes);
     // Widens both legends to their longest caption.
     void FitLegend();
 

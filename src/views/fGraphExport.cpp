@@ -1,10 +1,12 @@
 // A chart leaving the program as a PNG picture or a PDF document: a title line naming the heater and
 // the run, the stage key, and the chart with its legend, as the window shows them.
 #include "core/Dialogs.h"
+#include "core/FileWriting.h"
 #include "product/RunLogFile.h"
 #include "views/Chart.h"
 #include "views/SavePath.h"
 #include "views/fGraph.h"
+#include <QBuffer>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
@@ -105,10 +107,11 @@ bool TfrmGraph::ExportPng(TChart *chart)
     QPainter painter(&image);
     PaintExport(painter, chart, TitleOf(run));
     painter.end();
-    if (image.save(path, "PNG"))
-        return true;
-    ShowMessage(QStringLiteral("The chart could not be saved to ") + path);
-    return false;
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return Write(path, png);
 }
 
 bool TfrmGraph::ExportPdf(TChart *chart)
@@ -119,21 +122,27 @@ bool TfrmGraph::ExportPdf(TChart *chart)
                                      QStringLiteral("pdf"), run);
     if (path.isEmpty())
         return false;
+    QByteArray document;
     {
+        QBuffer buffer(&document);
+        buffer.open(QIODevice::WriteOnly);
         // One page the size of the window's picture, at the screen's scale.
-        QPdfWriter pdf(path);
+        QPdfWriter pdf(&buffer);
         const QSize size = ExportSize(chart);
         pdf.setResolution(96);
         pdf.setPageSize(QPageSize(QSizeF(size.width() * 72.0 / 96, size.height() * 72.0 / 96), QPageSize::Point));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-        QPainter painter;
-        if (painter.begin(&pdf)) {
-            PaintExport(painter, chart, TitleOf(run));
-            if (painter.end())
-                return true;
-        }
+        QPainter painter(&pdf);
+        PaintExport(painter, chart, TitleOf(run));
     }
-    QFile::remove(path);
-    ShowMessage(QStringLiteral("The chart could not be saved to ") + path);
+    return Write(path, document);
+}
+
+bool TfrmGraph::Write(const QString &path, const QByteArray &bytes)
+{
+    const QString error = WriteWholeFile(path, bytes);
+    if (error.isEmpty())
+        return true;
+    ShowMessage(QStringLiteral("The chart could not be saved. ") + error);
     return false;
 }

@@ -1,4 +1,5 @@
 #include "views/fTrace.h"
+#include "core/FileWriting.h"
 #include "core/Scheduler.h"
 #include "product/RunLogFile.h"
 #include "product/TraceLine.h"
@@ -69,9 +70,8 @@ void TfrmTrace::Note(TFrameDirection direction, const QByteArray &bytes, bool va
     List->appendPlainText(line);
     if (!File.isOpen())
         return;
-    const QByteArray text = line.toUtf8() + '\n';
-    if (File.write(text) != text.size() || !File.flush())
-        Fail(QStringLiteral("Cannot write the trace file "));
+    if (const int error = WriteAll(File.handle(), line.toUtf8() + '\n'))
+        Fail(QStringLiteral("Cannot write the trace file "), SystemCause(error));
 }
 
 QStringList TfrmTrace::Lines() const
@@ -84,8 +84,8 @@ bool TfrmTrace::Record(const QString &path)
 {
     StopRecording();
     File.setFileName(path);
-    if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        Fail(QStringLiteral("Cannot write the trace file "));
+    if (!File.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+        Fail(QStringLiteral("Cannot write the trace file "), File.errorString());
         return false;
     }
     RecordButton->setText(QStringLiteral("Stop recording"));
@@ -98,9 +98,9 @@ void TfrmTrace::StopRecording()
     RecordButton->setText(QStringLiteral("Record to file..."));
 }
 
-void TfrmTrace::Fail(const QString &what)
+void TfrmTrace::Fail(const QString &what, const QString &cause)
 {
-    const QString line = what + File.fileName() + QStringLiteral(": ") + File.errorString();
+    const QString line = what + File.fileName() + QStringLiteral(": ") + cause;
     StopRecording();
     if (OnLog)
         OnLog(line);

@@ -50,7 +50,7 @@ protected:
 
 private:
     QDateTime NowTime();
-    void Fail(const QString &what);
+    void Fail(const QString &what, const QString &cause);
     void ChooseFile();
 
     QFile File;

@@ -69,7 +69,7 @@ int MaxSeconds(TEventKind kind)
 
 bool Closing(TEventKind kind)
 {
-    return kind == TEventKind::Close || kind == TEventKind::Terminate;
+    return kind == TEventKind::Close || kind == TEventKind::Terminate || kind == TEventKind::Kill;
 }
 
 } // namespace
@@ -90,8 +90,11 @@ TSequence GenerateSequence(quint32 seed)
         sequence << event;
     }
     TEvent end;
-    end.Kind = draw.Between(0, 1) == 0 ? TEventKind::Close : TEventKind::Terminate;
-    end.After = draw.Between(0, 60);
+    static constexpr TEventKind Ends[] = {TEventKind::Close, TEventKind::Terminate, TEventKind::Kill};
+    end.Kind = Ends[draw.Between(0, 2)];
+    // A kill comes once a disk that filled up has had room again for the seconds the journal takes to
+    // catch up with the run: before that the rows since the disk filled are in memory only.
+    end.After = draw.Between(end.Kind == TEventKind::Kill ? KillAfterRoomSeconds : 0, 60);
     sequence << end;
     return sequence;
 }
@@ -138,6 +141,8 @@ QString Describe(const TEvent &event)
         return QStringLiteral("%1 s later the program closes").arg(event.After);
     case TEventKind::Terminate:
         return QStringLiteral("%1 s later SIGTERM").arg(event.After);
+    case TEventKind::Kill:
+        return QStringLiteral("%1 s later kill -9").arg(event.After);
     }
     return QStringLiteral("%1, then %2 s").arg(what).arg(event.After);
 }
@@ -170,7 +175,9 @@ TSequence Shrink(TSequence sequence, const std::function<bool(const TSequence &)
         }
         for (qsizetype i = 0; i < sequence.size(); ++i) {
             for (int TEvent::*field : {&TEvent::Seconds, &TEvent::After}) {
-                const int least = field == &TEvent::Seconds && MaxSeconds(sequence[i].Kind) > 0 ? 1 : 0;
+                const int least = field == &TEvent::Seconds ? (MaxSeconds(sequence[i].Kind) > 0 ? 1 : 0)
+                                  : sequence[i].Kind == TEventKind::Kill ? KillAfterRoomSeconds
+                                                                         : 0;
                 auto take = [&](int value) {
                     TSequence quicker = sequence;
                     quicker[i].*field = value;

@@ -20,6 +20,7 @@ enum class TEventKind {
     ModelSwitch, // another model chosen, Seconds later this one again
     Close,       // the program closed without asking (always last)
     Terminate,   // SIGTERM (always last)
+    Kill,        // kill -9: only what is on the disk remains (always last)
 };
 
 enum class TQuiet {
@@ -38,6 +39,9 @@ struct TEvent {
 };
 
 using TSequence = QList<TEvent>;
+
+// The least wait before a kill: the journal of a run catches up within this once the disk has room.
+constexpr int KillAfterRoomSeconds = 6;
 
 // A sequence of 2 to 10 events before the closing one.
 TSequence GenerateSequence(quint32 seed);

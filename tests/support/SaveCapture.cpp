@@ -1,6 +1,6 @@
 #include "support/SaveCapture.h"
 #include "core/Scheduler.h"
-#include "product/RunLogFile.h"
+#include "core/FileWriting.h"
 #include <QFile>
 #include <QHash>
 #include <cerrno>
@@ -17,7 +17,7 @@ struct TState {
 };
 TState *State = nullptr;
 
-// The file a descriptor writes to; the run log goes to "<path>.part" and is renamed once on the disk.
+// The file a descriptor writes to.
 QString PathOf(int fd)
 {
     char target[PATH_MAX];
@@ -25,22 +25,28 @@ QString PathOf(int fd)
     const ssize_t size = ::readlink(link.constData(), target, sizeof target - 1);
     if (size <= 0)
         return QString();
-    QString path = QFile::decodeName(QByteArray(target, int(size)));
-    if (path.endsWith(QLatin1String(".part")))
-        path.chop(5);
-    return path;
+    return QFile::decodeName(QByteArray(target, int(size)));
+}
+
+// A run log goes to "<path>.part" and is renamed once on the disk; the other files the program
+// writes (the run's journal, the log file) meet the full disk as well but are not captured.
+bool IsRunLog(int fd)
+{
+    return PathOf(fd).endsWith(QLatin1String(".part"));
 }
 
 long Write(int fd, const char *data, unsigned long size)
 {
+    const bool runLog = IsRunLog(fd);
     if (State->Full) {
-        ++State->FailedWrites;
+        if (runLog)
+            ++State->FailedWrites;
         State->Open.remove(fd);
         errno = ENOSPC;
         return -1;
     }
     const long written = long(::write(fd, data, size));
-    if (written > 0)
+    if (written > 0 && runLog)
         State->Open[fd].append(data, written);
     return written;
 }
@@ -48,8 +54,8 @@ long Write(int fd, const char *data, unsigned long size)
 int Sync(int fd)
 {
     const int result = ::fsync(fd);
-    if (result == 0)
-        State->Saves.append({PathOf(fd), State->Open.take(fd), TScheduler::Instance().Now()});
+    if (result == 0 && IsRunLog(fd))
+        State->Saves.append({PathOf(fd).chopped(5), State->Open.take(fd), TScheduler::Instance().Now()});
     return result;
 }
 
@@ -60,12 +66,12 @@ TSaveCapture::TSaveCapture()
 {
     Q_ASSERT(!State);
     State = new TState;
-    SetRunLogFileWriting(&Calls);
+    SetFileWriting(&Calls);
 }
 
 TSaveCapture::~TSaveCapture()
 {
-    SetRunLogFileWriting(nullptr);
+    SetFileWriting(nullptr);
     delete State;
     State = nullptr;
 }

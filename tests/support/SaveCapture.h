@@ -1,8 +1,9 @@
 #pragma once
 // Every run-log file the program writes, as it writes it: the calls that put a run log on the disk go
 // through here while the object lives, so a test sees each save whole (even one that a later save of
-// the same name replaced within the same second) and can fill the disk up and make room again. The
-// system's own calls come back when the object goes.
+// the same name replaced within the same second) and can fill the disk up, for every file the program
+// writes (the run's journal too), and make room again. The system's own calls come back when the
+// object goes.
 #include <QByteArray>
 #include <QList>
 #include <QString>

@@ -1,19 +1,20 @@
 #pragma once
-// A disk with only so many bytes free, for the run-log file's writes: writes beyond them fail as on
-// a full disk (ENOSPC). The system's own calls come back when the object goes.
-#include "product/RunLogFile.h"
+// A disk with only so many bytes free, for every file the program writes: writes beyond them fail as
+// on a full disk (ENOSPC), or with another cause the system may give (EACCES, EROFS, EIO). The system's own calls come back when the object goes.
+#include "core/FileWriting.h"
 #include <QtGlobal>
 #include <cerrno>
 #include <unistd.h>
 
 class TSmallDisk {
 public:
-    explicit TSmallDisk(qint64 free)
+    explicit TSmallDisk(qint64 free, int cause = ENOSPC)
     {
         Free() = free;
-        SetRunLogFileWriting(&Calls);
+        Cause() = cause;
+        SetFileWriting(&Calls);
     }
-    ~TSmallDisk() { SetRunLogFileWriting(nullptr); }
+    ~TSmallDisk() { SetFileWriting(nullptr); }
     TSmallDisk(const TSmallDisk &) = delete;
     TSmallDisk &operator=(const TSmallDisk &) = delete;
 
@@ -23,11 +24,16 @@ private:
         static qint64 free = 0;
         return free;
     }
+    static int &Cause()
+    {
+        static int cause = ENOSPC;
+        return cause;
+    }
     static long Write(int fd, const char *data, unsigned long size)
     {
         const qint64 room = qMin<qint64>(qint64(size), Free());
         if (room == 0) {
-            errno = ENOSPC;
+            errno = Cause();
             return -1;
         }
         const long written = long(::write(fd, data, size_t(room)));
