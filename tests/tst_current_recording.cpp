@@ -132,7 +132,10 @@ private slots:
         QCOMPARE(file.readAll(), RunLogHeaders::English.toLatin1() + "\r\n" + row + row + row);
 
         // A re-armed run (stage 0 mode 2, the heater working on by itself) is recorded as a run of
-        // its own, under its header, and saved as a file of its own.
+        // its own, under its header, and saved as a file of its own, once the heater is identified.
+        F->Feed(Idle(2).Frame());
+        QVERIFY(!F->Orvel->Running);
+        F->Feed(Frame(6, QByteArray::fromHex("0102000311")));
         F->Feed(Idle(2).Frame());
         QVERIFY(F->Orvel->Running);
         F->Stream(Idle(2).Frame(), 2);

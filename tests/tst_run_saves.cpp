@@ -49,6 +49,27 @@ QByteArray ReadAll(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
+
+// A model's simulated heater on an in-memory line, the program's windows and its virtual clock.
+struct TLiveHeater {
+    explicit TLiveHeater(const QString &model) : Sim(CreateSimulator(model)) { Line = H.Connect(Sim.get()); }
+    // The line goes before the heater, the heater before the clock it keeps its time on.
+    ~TLiveHeater() { H.Connect(nullptr); }
+    TLiveHeater(const TLiveHeater &) = delete;
+    TLiveHeater &operator=(const TLiveHeater &) = delete;
+
+    bool Advance(const std::function<bool()> &until, qint64 ms) { return H.Clock.AdvanceUntil(until, ms, 50); }
+    // Chooses the model and waits until the heater is identified and its status flows.
+    bool ChooseAndFind(const QString &model)
+    {
+        H.Choose(model);
+        return Advance([] { return CurrentProduct->Identified && CurrentProduct->StatusActive; }, 20000);
+    }
+
+    THarness H;
+    std::unique_ptr<THeaterSimulator> Sim;
+    TMemoryChannel *Line = nullptr;
+};
 } // namespace
 
 class TestRunSaves : public QObject {
@@ -232,17 +253,11 @@ private slots:
     void failedSaveNeverStopsTheLink()
     {
         QFETCH(QString, model);
-        THarness h;
-        const std::unique_ptr<THeaterSimulator> sim = CreateSimulator(model);
-        TMemoryChannel *line = h.Connect(sim.get());
-        // The line goes before the heater, the heater before the clock it keeps its time on.
-        struct TUnhook {
-            THarness &H;
-            ~TUnhook() { H.Connect(nullptr); }
-        } unhook{h};
-        h.Choose(model);
-        auto advance = [&](const std::function<bool()> &until, qint64 ms) { return h.Clock.AdvanceUntil(until, ms, 50); };
-        QVERIFY(advance([] { return CurrentProduct->Identified && CurrentProduct->StatusActive; }, 20000));
+        TLiveHeater heater(model);
+        THarness &h = heater.H;
+        TMemoryChannel *line = heater.Line;
+        auto advance = [&](const std::function<bool()> &until, qint64 ms) { return heater.Advance(until, ms); };
+        QVERIFY(heater.ChooseAndFind(model));
         const QString serial = CurrentProduct->SerialNumberText;
         RemoveFilesOf(serial);
         CurrentProduct->Start();
@@ -278,16 +293,10 @@ private slots:
     void fullThenRoomThenKillLosesNoRow()
     {
         QFETCH(QString, model);
-        THarness h;
-        const std::unique_ptr<THeaterSimulator> sim = CreateSimulator(model);
-        h.Connect(sim.get());
-        struct TUnhook {
-            THarness &H;
-            ~TUnhook() { H.Connect(nullptr); }
-        } unhook{h};
-        auto advance = [&](const std::function<bool()> &until, qint64 ms) { return h.Clock.AdvanceUntil(until, ms, 50); };
-        h.Choose(model);
-        QVERIFY(advance([] { return CurrentProduct->Identified && CurrentProduct->StatusActive; }, 20000));
+        TLiveHeater heater(model);
+        THarness &h = heater.H;
+        auto advance = [&](const std::function<bool()> &until, qint64 ms) { return heater.Advance(until, ms); };
+        QVERIFY(heater.ChooseAndFind(model));
         const QString serial = CurrentProduct->SerialNumberText;
         CurrentProduct->Start();
         QVERIFY(advance([] { return CurrentProduct->RunLog().size() >= 4; }, 30000));
@@ -324,18 +333,13 @@ private slots:
     {
         QFETCH(QString, model);
         QFETCH(bool, afterLoss);
-        THarness h;
-        const std::unique_ptr<THeaterSimulator> sim = CreateSimulator(model);
-        h.Connect(sim.get());
-        struct TUnhook {
-            THarness &H;
-            ~TUnhook() { H.Connect(nullptr); }
-        } unhook{h};
-        auto advance = [&](const std::function<bool()> &until, qint64 ms) { return h.Clock.AdvanceUntil(until, ms, 50); };
+        TLiveHeater heater(model);
+        THarness &h = heater.H;
+        THeaterSimulator *sim = heater.Sim.get();
+        auto advance = [&](const std::function<bool()> &until, qint64 ms) { return heater.Advance(until, ms); };
         if (!afterLoss)
             sim->StartByItself();
-        h.Choose(model);
-        QVERIFY(advance([] { return CurrentProduct->Identified && CurrentProduct->StatusActive; }, 20000));
+        QVERIFY(heater.ChooseAndFind(model));
         const QString serial = CurrentProduct->SerialNumberText;
         RemoveFilesOf(serial);
         if (afterLoss) {
