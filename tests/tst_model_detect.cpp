@@ -55,12 +55,12 @@ QList<quint8> NonReadsHeard(THeaterSimulator *simulator)
     return found;
 }
 
-// The captions Detect offers for a heater: the pre-heater of the old line answers the identity
-// requests exactly as the old-revision air heater does and leaves the fuel-pump frequency unanswered,
-// which an air heater that missed the request would too.
+// The captions Detect offers for a heater: the pre-heater and the air heater of the old line answer
+// the identity requests alike, whether or not the heater also answers the fuel-pump request (the air
+// heater does, and nothing promises that a pre-heater does not), so both are offered for either.
 QStringList Offered(const QString &model)
 {
-    if (model == QLatin1String("Corva"))
+    if (model == QLatin1String("Corva") || model == QLatin1String("Zephal-3/-33/-6 [old rev.]"))
         return {QStringLiteral("Corva"), QStringLiteral("Zephal-3/-33/-6 [old rev.]")};
     return {model};
 }
@@ -80,6 +80,21 @@ class TestModelDetect : public QObject {
         const qint64 start = H->Clock.Now();
         frmMain->NDetect->trigger();
         return H->Clock.Now() - start;
+    }
+
+    // The one detection's outcome names the heater's model alone, or lists the models offered for
+    // the technician to pick from (and the pick was asked for).
+    void VerifyOffered(const QString &model, const QStringList &offered) const
+    {
+        QCOMPARE(Outcomes().size(), 1);
+        if (offered.size() == 1) {
+            QVERIFY2(Outcomes().value(0).contains(QStringLiteral("Detected: %1 #").arg(model)), qPrintable(Outcomes().value(0)));
+            QVERIFY(Asked.isEmpty());
+        } else {
+            QVERIFY2(Outcomes().value(0).endsWith(QStringLiteral("Detected: one of ") + offered.join(QStringLiteral(", "))),
+                     qPrintable(Outcomes().value(0)));
+            QCOMPARE(Asked, QStringList{offered.join(QStringLiteral(", "))});
+        }
     }
 
     QStringList Outcomes() const { return H->LogLines().filter(QRegularExpression(QStringLiteral("Detected: |No heater answered"))); }
@@ -125,23 +140,57 @@ private slots:
         const qint64 took = Detect();
         qInfo("%s / %s: %lld ms", qPrintable(model), qPrintable(mode), took);
         QVERIFY2(took <= 15000, qPrintable(QString::number(took)));
-        QCOMPARE(Outcomes().size(), 1);
         const QStringList offered = Offered(model);
-        if (offered.size() == 1) {
-            QVERIFY2(Outcomes().value(0).contains(QStringLiteral("Detected: %1 #").arg(model)), qPrintable(Outcomes().value(0)));
-            QVERIFY(Asked.isEmpty());
-        } else {
-            QVERIFY2(Outcomes().value(0).endsWith(QStringLiteral("Detected: one of ") + offered.join(QStringLiteral(", "))),
-                     qPrintable(Outcomes().value(0)));
-            QCOMPARE(Asked, QStringList{offered.join(QStringLiteral(", "))});
-        }
+        VerifyOffered(model, offered);
+        if (QTest::currentTestFailed())
+            return;
         QVERIFY(CurrentProduct);
         QCOMPARE(CurrentProduct->ModelName(), offered.first());
+        if (model != offered.first())
+            H->Choose(model);
         QVERIFY2(NonReadsHeard(Sim.get()).isEmpty(), qPrintable(QString::number(NonReadsHeard(Sim.get()).value(0))));
         // The chosen model then finds the heater as its menu item would have; the old-revision air
         // heater's handler never sends a command twice, so it cannot find one that answers only that.
         if (model != QLatin1String("Zephal-3/-33/-6 [old rev.]") || mode != QLatin1String("retry-only"))
             QVERIFY(H->Clock.AdvanceUntil([] { return CurrentProduct->Identified; }, 20000));
+    }
+
+    // A current-family heater whose answers are longer than the fields read, as a later firmware's
+    // may be: the identity's layout and the status answer's values name the model where they can,
+    // and where neither reaches far enough to tell the models of one speed apart, both are offered.
+    void longerAnswersNameTheModel_data()
+    {
+        QTest::addColumn<QString>("model");
+        QTest::addColumn<int>("statusPayload");
+        QTest::addColumn<int>("identityPadding");
+        QTest::addColumn<QStringList>("offered");
+        const QStringList atTwoFourHundred = {QStringLiteral("Hydrel-7S"), QStringLiteral("Zephal-33 [new rev.]")};
+        for (const char *model : {"Hydrel-7S", "Zephal-33 [new rev.]", "Zephal-1", "Corva-mini"}) {
+            const QString caption = QString::fromLatin1(model);
+            QTest::addRow("%s, status of 60 bytes", model) << caption << 60 << 0 << QStringList{caption};
+            QTest::addRow("%s, status of 60 bytes, identity 3 bytes longer", model) << caption << 60 << 3 << QStringList{caption};
+            const bool shared = atTwoFourHundred.contains(caption);
+            QTest::addRow("%s, status of 10 bytes, identity 3 bytes longer", model)
+                << caption << 10 << 3 << (shared ? atTwoFourHundred : QStringList{caption});
+        }
+    }
+    void longerAnswersNameTheModel()
+    {
+        QFETCH(QString, model);
+        QFETCH(int, statusPayload);
+        QFETCH(int, identityPadding);
+        QFETCH(QStringList, offered);
+        auto heater = std::make_unique<TCurrentHeaterSim>(*FindCurrentVariant(model));
+        heater->SetStatusPayloadLength(statusPayload);
+        heater->SetIdentityPadding(identityPadding);
+        Sim = std::move(heater);
+        H->Connect(Sim.get());
+        const qint64 took = Detect();
+        qInfo("%s: %lld ms", qPrintable(model), took);
+        VerifyOffered(model, offered);
+        if (QTest::currentTestFailed())
+            return;
+        QVERIFY2(NonReadsHeard(Sim.get()).isEmpty(), qPrintable(QString::number(NonReadsHeard(Sim.get()).value(0))));
     }
 
     // A heater that hears but does not answer gets every probe of every speed, its own family's and

@@ -1,12 +1,12 @@
 // The real program on a pseudo-terminal at real time against thermoryx-heater-sim, for every model:
 // Detect names the heater's model (among the models that answer alike, where the line cannot tell
-// them apart), and with the right model chosen the status answers of several seconds give no warning
-// that the heater does not fit, and no connection loss. The simulator keeps the line's speed as an
-// adapter does, so a probe at another speed goes unheard, as on a real line.
+// them apart); with the right model chosen, a minute of status answers gives no warning that the
+// heater does not fit and no connection loss, and another minute with the machine loaded by two
+// busy processes gives none either. The simulator keeps the line's speed as an adapter does, so a
+// probe at another speed goes unheard, as on a real line. The seven heaters are watched at once, so
+// the loaded minute also carries seven programs and seven simulators.
 //
-// CI runs one pass of a few seconds per model. A longer trial, with the machine loaded by two busy
-// processes:
-//   REAL_LINE_SECONDS=60 REAL_LINE_LOAD=1 QTEST_FUNCTION_TIMEOUT=3600000 build/tst_real_line
+// A shorter trial while working on it: REAL_LINE_SECONDS=10 build/tst_real_line
 #include "support/Processes.h"
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -19,6 +19,9 @@
 using namespace ProcessTest;
 
 namespace {
+const QStringList AllModels = {"Hydrel-7S", "Zephal-33 [new rev.]", "Zephal-1", "Corva-mini",
+                               "Zephal-3/-33/-6 [old rev.]", "Corva", "Hydrel-7"};
+
 bool WaitFor(const std::function<bool()> &condition, int ms)
 {
     QDeadlineTimer deadline(ms);
@@ -42,99 +45,118 @@ int SecondsOfStatus()
 {
     bool ok = false;
     const int seconds = qEnvironmentVariableIntValue("REAL_LINE_SECONDS", &ok);
-    return ok && seconds > 0 ? seconds : 6;
+    return ok && seconds > 0 ? seconds : 60;
 }
+
+// A simulated heater on a pseudo-terminal and the program talking to it, ended together.
+struct TBench {
+    QString Model;
+    QString Log;
+    QProcess Heater;
+    QProcess Program;
+    ~TBench()
+    {
+        End(Program);
+        End(Heater);
+    }
+};
 } // namespace
 
 class TestRealLine : public QObject {
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> Data;
-    std::vector<std::unique_ptr<QProcess>> Load;
 
-    void StartProgram(QProcess &program, const QStringList &arguments)
+    // Starts the simulator of the model and the program on its line with these arguments; the
+    // program writes every log line to a file of the bench's own.
+    void StartBench(TBench &bench, const QString &model, const QStringList &arguments)
     {
+        bench.Model = model;
+        bench.Heater.start(Binary("thermoryx-heater-sim"), {"--model", model});
+        QVERIFY2(bench.Heater.waitForStarted(5000), qPrintable(bench.Heater.errorString()));
+        const QString pty = PtyPath(bench.Heater);
+        QVERIFY2(pty.startsWith(QLatin1String("/dev/")), qPrintable(pty + bench.Heater.readAllStandardError()));
+        const QString name = QString(model).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]")), QStringLiteral("_"));
+        bench.Log = Data->filePath(name + QStringLiteral(".log"));
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("XDG_DATA_HOME"), Data->path());
-        program.setProcessEnvironment(env);
-        program.start(Binary("thermoryx-diagnostic"),
-                      arguments + QStringList{"--history-db", Data->filePath(QStringLiteral("history.sqlite"))});
-        QVERIFY2(program.waitForStarted(5000), qPrintable(program.errorString()));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), Data->filePath(name));
+        bench.Program.setProcessEnvironment(env);
+        bench.Program.start(Binary("thermoryx-diagnostic"),
+                            arguments + QStringList{"--port", pty, "--log-file", bench.Log, "--history-db",
+                                                    Data->filePath(name + QStringLiteral(".sqlite"))});
+        QVERIFY2(bench.Program.waitForStarted(5000), qPrintable(bench.Program.errorString()));
+    }
+
+    // Every bench still running, with no warning that its heater does not fit and no connection loss.
+    static void VerifyQuiet(const std::vector<std::unique_ptr<TBench>> &benches, const char *phase)
+    {
+        for (const auto &bench : benches) {
+            const QStringList lines = LogLines(bench->Log);
+            const QString why = QStringLiteral("%1, %2:\n").arg(bench->Model, QLatin1String(phase)) + lines.mid(lines.size() - 40).join('\n');
+            QVERIFY2(Containing(lines, QStringLiteral("do not fit")).isEmpty(), qPrintable(why));
+            QVERIFY2(Containing(lines, QStringLiteral("Connection lost.")).isEmpty(), qPrintable(why));
+            QVERIFY2(bench->Program.state() == QProcess::Running, qPrintable(why));
+            QVERIFY2(bench->Heater.state() == QProcess::Running, qPrintable(why));
+        }
     }
 
 private slots:
-    void initTestCase()
-    {
-        // Two processes that keep both cores busy for the whole trial, when asked for.
-        if (qEnvironmentVariableIntValue("REAL_LINE_LOAD") != 1)
-            return;
-        for (int i = 0; i < 2; ++i) {
-            auto busy = std::make_unique<QProcess>();
-            busy->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
-            QVERIFY(busy->waitForStarted(5000));
-            Load.push_back(std::move(busy));
-        }
-        qInfo("the machine is loaded by two busy processes");
-    }
-    void cleanupTestCase()
-    {
-        for (auto &busy : Load) {
-            busy->kill();
-            busy->waitForFinished(5000);
-        }
-        Load.clear();
-    }
     void init() { Data = std::make_unique<QTemporaryDir>(); }
     void cleanup() { Data.reset(); }
 
-    void detectsAndFits_data()
+    // Detect from the program's start names the heater.
+    void detectNamesTheHeater_data()
     {
         QTest::addColumn<QString>("model");
-        for (const char *model : {"Hydrel-7S", "Zephal-33 [new rev.]", "Zephal-1", "Corva-mini", "Zephal-3/-33/-6 [old rev.]",
-                                  "Corva", "Hydrel-7"})
-            QTest::newRow(model) << QString::fromLatin1(model);
+        for (const QString &model : AllModels)
+            QTest::newRow(qPrintable(model)) << model;
     }
-    void detectsAndFits()
+    void detectNamesTheHeater()
     {
         QFETCH(QString, model);
-        QProcess heater;
-        auto endHeater = qScopeGuard([&] { End(heater); });
-        heater.start(Binary("thermoryx-heater-sim"), {"--model", model});
-        QVERIFY2(heater.waitForStarted(5000), qPrintable(heater.errorString()));
-        const QString pty = PtyPath(heater);
-        QVERIFY2(pty.startsWith(QLatin1String("/dev/")), qPrintable(pty + heater.readAllStandardError()));
+        TBench bench;
+        QElapsedTimer clock;
+        clock.start();
+        StartBench(bench, model, {"--model", "detect"});
+        QVERIFY2(WaitFor([&] { return !Containing(LogLines(bench.Log), QStringLiteral("Detected: ")).isEmpty()
+                                   || !Containing(LogLines(bench.Log), QStringLiteral("No heater answered")).isEmpty(); },
+                         20000),
+                 qPrintable(LogLines(bench.Log).join('\n')));
+        const QString detected = Containing(LogLines(bench.Log), QStringLiteral("Detected: "));
+        QVERIFY2(detected.contains(model), qPrintable(LogLines(bench.Log).join('\n')));
+        qInfo("%s: \"%s\" %lld ms after the program started", qPrintable(model),
+              qPrintable(detected.mid(detected.indexOf(QStringLiteral("Detected: ")))), clock.elapsed());
+    }
 
-        // Detect: the line is probed from the program's start; the outcome names the model.
-        {
-            const QString log = Data->filePath(QStringLiteral("detect.txt"));
-            QProcess program;
-            auto end = qScopeGuard([&] { End(program); });
-            QElapsedTimer clock;
-            clock.start();
-            StartProgram(program, {"--port", pty, "--model", "detect", "--log-file", log});
-            QVERIFY2(WaitFor([&] { return !Containing(LogLines(log), QStringLiteral("Detected: ")).isEmpty()
-                                       || !Containing(LogLines(log), QStringLiteral("No heater answered")).isEmpty(); },
-                             20000),
-                     qPrintable(LogLines(log).join('\n')));
-            const QString detected = Containing(LogLines(log), QStringLiteral("Detected: "));
-            QVERIFY2(detected.contains(model), qPrintable(LogLines(log).join('\n')));
-            qInfo("%s: \"%s\" %lld ms after the program started", qPrintable(model),
-                  qPrintable(detected.mid(detected.indexOf(QStringLiteral("Detected: ")))), clock.elapsed());
+    // Every model chosen for its own heater, all seven at once: identified, then a minute of status
+    // with no warning and no loss, then a minute more with two processes keeping both cores busy.
+    void theRightModelFitsIdleAndLoaded()
+    {
+        std::vector<std::unique_ptr<TBench>> benches;
+        for (const QString &model : AllModels) {
+            benches.push_back(std::make_unique<TBench>());
+            StartBench(*benches.back(), model, {"--model", model});
         }
+        for (const auto &bench : benches)
+            QVERIFY2(WaitFor([&] { return !Containing(LogLines(bench->Log), QStringLiteral("Version: ")).isEmpty(); }, 30000),
+                     qPrintable(bench->Model + QLatin1Char('\n') + LogLines(bench->Log).join('\n')));
 
-        // The right model chosen: identified, then several seconds of status with no warning and no loss.
-        const QString log = Data->filePath(QStringLiteral("model.txt"));
-        QProcess program;
-        auto end = qScopeGuard([&] { End(program); });
-        StartProgram(program, {"--port", pty, "--model", model, "--log-file", log});
-        QVERIFY2(WaitFor([&] { return !Containing(LogLines(log), QStringLiteral("Version: ")).isEmpty(); }, 20000),
-                 qPrintable(LogLines(log).join('\n')));
         QTest::qWait(SecondsOfStatus() * 1000);
-        const QStringList lines = LogLines(log);
-        QVERIFY2(Containing(lines, QStringLiteral("do not fit")).isEmpty(), qPrintable(lines.join('\n')));
-        QVERIFY2(Containing(lines, QStringLiteral("Connection lost.")).isEmpty(), qPrintable(lines.join('\n')));
-        QCOMPARE(program.state(), QProcess::Running);
+        VerifyQuiet(benches, "idle");
+
+        std::vector<std::unique_ptr<QProcess>> load;
+        auto endLoad = qScopeGuard([&] {
+            for (auto &busy : load)
+                End(*busy);
+        });
+        for (int i = 0; i < 2; ++i) {
+            load.push_back(std::make_unique<QProcess>());
+            load.back()->start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("while :; do :; done")});
+            QVERIFY(load.back()->waitForStarted(5000));
+        }
+        QTest::qWait(SecondsOfStatus() * 1000);
+        VerifyQuiet(benches, "loaded by two busy processes");
     }
 };
 

@@ -15,14 +15,19 @@ QString KeyOf(const QString &serial)
 }
 } // namespace
 
+// A heater that did not state its serial number has no pick of its own to keep.
 QString RememberedChoice(const QString &serial, const QStringList &candidates)
 {
+    if (serial.isEmpty())
+        return QString();
     const QString kept = Settings().value(KeyOf(serial)).toString();
     return candidates.contains(kept) ? kept : QString();
 }
 
 void RememberChoice(const QString &serial, const QString &caption)
 {
+    if (serial.isEmpty())
+        return;
     Settings().setValue(KeyOf(serial), caption);
 }
 
@@ -33,7 +38,9 @@ std::function<QString(const QStringList &, const QString &)> &AskModelChoice()
         bool ok = false;
         const QString choice = QInputDialog::getItem(
             QApplication::activeWindow(), QStringLiteral("Detect model"),
-            QStringLiteral("Heater #%1 answers as each of these models. Which one is it?").arg(serial), candidates, 0,
+            serial.isEmpty() ? QStringLiteral("The heater answers as each of these models. Which one is it?")
+                             : QStringLiteral("Heater #%1 answers as each of these models. Which one is it?").arg(serial),
+            candidates, 0,
             false, &ok);
         return ok ? choice : QString();
     };

@@ -15,6 +15,8 @@ TCurrentModel TAirHeater::SharedModel()
     model.RefusalName = QStringLiteral("Zephal");
     model.Serial = TSerialLayout::OneByteHigh;
     model.Version = TVersionLayout::FourNumbers;
+    model.SupplyOffset = 32;
+    model.FlameOffset = 27;
     model.PanelSections = {TPanelSection::FuelPumping, TPanelSection::SettingsZ1};
     model.HiddenLegendEntries = {TLegendEntry::Overheat};
     model.LegendCaptions = {{TLegendCaption::Liquid, QStringLiteral("T air(ext. sensor) (°C)")}};
@@ -42,14 +44,12 @@ void TAirHeater::DecodeStatusFields(const QByteArray &frame)
         BlowerActual = 0;
     FuelPumpFrequency = FuelPumpFromPeriod(FrameBE(frame, 18, 2));
     PlugPwm = FrameByte(frame, 24) * 200.0;
-    FlameIndicator = double(FrameBE(frame, 27, 2)) - 273;
-    NoteCarried(frame, TReading::Flame, 27, 2);
+    DecodeFlame(frame);
     const quint8 external = FrameByte(frame, 30);
     TempExternal = external == NoExternalSensor ? 0 : external;
     TempPlate = FrameByte(frame, 31);
     NoteCarried(frame, TReading::Plate, 31, 1);
-    Voltage = FrameBE(frame, 32, 2) / 10.0;
-    NoteCarried(frame, TReading::Supply, 32, 2);
+    DecodeSupply(frame);
     TempLiquid = 0;
     FaultCode = FrameByte(frame, FaultOffset);
 }

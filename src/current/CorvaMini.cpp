@@ -10,13 +10,18 @@
 
 namespace {
 
-const TCurrentModel CorvaMiniModel = [] {
+const TCurrentModel CorvaMini = [] {
     TCurrentModel model;
+    model.Caption = QStringLiteral("Corva-mini");
     model.BaudRate = TBaudRate::Br19200;
     model.TitleName = QStringLiteral("Corva-Mini");
     model.RefusalName = QStringLiteral("Product");
     model.Serial = TSerialLayout::OneByteHigh;
     model.Version = TVersionLayout::FourNumbers;
+    model.SupplyOffset = 30;
+    model.FlameOffset = 23;
+    // It sleeps until it hears these pairs at 2400 baud, then answers at 19200.
+    model.WakeUpPairs = {QByteArray::fromHex("9696"), QByteArray::fromHex("9797")};
     model.LegendCaptions = {{TLegendCaption::Liquid, QStringLiteral("T liq. (°C)")}};
     model.GridCaptions = {QStringLiteral("Workmode"), QStringLiteral("Worktime"),     QStringLiteral("SB"),
                           QStringLiteral("ASB"),      QStringLiteral("FP Frequency"), QStringLiteral("Plug voltage"),
@@ -33,7 +38,12 @@ constexpr double BlowerLimit = 150;
 
 } // namespace
 
-TCorvaMini::TCorvaMini() : TCurrentProduct(CorvaMiniModel) {}
+const TCurrentModel &CorvaMiniModel()
+{
+    return CorvaMini;
+}
+
+TCorvaMini::TCorvaMini() : TCurrentProduct(CorvaMini) {}
 
 void TCorvaMini::LogSearchTick() const
 {
@@ -47,12 +57,11 @@ bool TCorvaMini::SearchBurst()
     if (!Delay(200))
         return false;
     Port->SetBaudRate(TBaudRate::Br2400);
-    WriteWakeUp(QByteArray::fromHex("9696"));
-    if (!Delay(250))
-        return false;
-    WriteWakeUp(QByteArray::fromHex("9797"));
-    if (!Delay(250))
-        return false;
+    for (const QByteArray &pair : Model.WakeUpPairs) {
+        WriteWakeUp(pair);
+        if (!Delay(250))
+            return false;
+    }
     Port->SetBaudRate(TBaudRate::Br19200);
     if (!Delay(250))
         return false;
@@ -122,15 +131,13 @@ void TCorvaMini::DecodeStatusFields(const QByteArray &frame)
     PlugPwm = FrameByte(frame, 20) * 200.0;
     RawValue[0] = FrameByte(frame, 21);
     RawValue[1] = FrameByte(frame, 22);
-    FlameIndicator = double(FrameBE(frame, 23, 2)) - 273;
-    NoteCarried(frame, TReading::Flame, 23, 2);
+    DecodeFlame(frame);
     TempOut = FrameByte(frame, 27);
     TempOverheat = FrameByte(frame, 28);
     NoteCarried(frame, TReading::Overheat, 28, 1);
     TempPlate = FrameByte(frame, 29);
     NoteCarried(frame, TReading::Plate, 29, 1);
-    Voltage = FrameBE(frame, 30, 2) / 10.0;
-    NoteCarried(frame, TReading::Supply, 30, 2);
+    DecodeSupply(frame);
     FaultCode = FrameByte(frame, 54);
 }
 

@@ -11,7 +11,6 @@ public:
     TCorvaMini();
 
     QString ClassName() const override { return QStringLiteral("TCorvaMini"); }
-    QString ModelName() const override { return QStringLiteral("Corva-mini"); }
 
     void UpdateStateText() override;
     void Start() override;

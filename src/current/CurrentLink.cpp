@@ -8,6 +8,15 @@
 #include "product/Presentation.h"
 #include "serial/ComPort.h"
 
+namespace {
+// Whether the answer's payload reaches the whole field: the CRC bytes are never taken for data.
+bool CarriesField(const QByteArray &frame, int offset, int width)
+{
+    const int payloadEnd = frame.size() >= 3 ? 5 + quint8(frame[2]) : 0;
+    return offset + width <= payloadEnd && offset + width <= frame.size();
+}
+} // namespace
+
 TCurrentProduct::TCurrentProduct(const TCurrentModel &model) : Model(model)
 {
     Port->SetBaudRate(Model.BaudRate);
@@ -106,8 +115,33 @@ quint8 TCurrentProduct::FrameByte(const QByteArray &frame, int offset)
 
 void TCurrentProduct::NoteCarried(const QByteArray &frame, TReading reading, int offset, int width)
 {
-    const int payloadEnd = frame.size() >= 3 ? 5 + quint8(frame[2]) : 0;
-    SetReadingCarried(reading, offset + width <= payloadEnd && offset + width <= frame.size());
+    SetReadingCarried(reading, CarriesField(frame, offset, width));
+}
+
+std::optional<double> TCurrentProduct::StatusSupply(const QByteArray &frame, const TCurrentModel &model)
+{
+    if (!CarriesField(frame, model.SupplyOffset, 2))
+        return std::nullopt;
+    return FrameBE(frame, model.SupplyOffset, 2) / 10.0;
+}
+
+std::optional<double> TCurrentProduct::StatusFlame(const QByteArray &frame, const TCurrentModel &model)
+{
+    if (!CarriesField(frame, model.FlameOffset, 2))
+        return std::nullopt;
+    return double(FrameBE(frame, model.FlameOffset, 2)) - 273;
+}
+
+void TCurrentProduct::DecodeSupply(const QByteArray &frame)
+{
+    Voltage = FrameBE(frame, Model.SupplyOffset, 2) / 10.0;
+    NoteCarried(frame, TReading::Supply, Model.SupplyOffset, 2);
+}
+
+void TCurrentProduct::DecodeFlame(const QByteArray &frame)
+{
+    FlameIndicator = double(FrameBE(frame, Model.FlameOffset, 2)) - 273;
+    NoteCarried(frame, TReading::Flame, Model.FlameOffset, 2);
 }
 
 quint32 TCurrentProduct::FrameBE(const QByteArray &frame, int offset, int width)

@@ -1,6 +1,7 @@
 #pragma once
 #include "product/Presentation.h"
 #include "serial/ComPort.h"
+#include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -16,7 +17,11 @@ enum class TVersionLayout { FiveBytes, FourNumbers };
 // What sets one current-family model apart in its link, windows and texts. The family constructor
 // applies it; the model class adds only its status offsets, texts and report.
 struct TCurrentModel {
+    // The menu caption ("Hydrel-7S").
+    QString Caption;
     TBaudRate BaudRate = TBaudRate::Br2400;
+    // Byte pairs sent at 2400 baud to wake a heater that sleeps until it hears them; none: awake.
+    QList<QByteArray> WakeUpPairs;
     // The name in the title lines ("Hydrel-7S" in "Thermoryx Diagnostic - Hydrel-7S - Connecting...").
     QString TitleName;
     // The title at creation when it differs from the searching title after a connection loss.
@@ -25,6 +30,10 @@ struct TCurrentModel {
     QString RefusalName;
     TSerialLayout Serial = TSerialLayout::TwoByteHigh;
     TVersionLayout Version = TVersionLayout::FiveBytes;
+    // Where the status answer carries the supply voltage (two bytes, tenths of a volt) and the flame
+    // indicator (two bytes, kelvin).
+    int SupplyOffset = 27;
+    int FlameOffset = 22;
 
     // The control-panel sections and the legend changes of the model.
     QList<TPanelSection> PanelSections;
@@ -42,3 +51,9 @@ struct TCurrentModel {
     bool ApplySettingsNeedsLaunch = true;
     bool RecordsBlowerFromRest = true;
 };
+
+// The four models of the family, for what must know them all (finding one on the line).
+const TCurrentModel &Hydrel7SModel();
+const TCurrentModel &Zephal33NewModel();
+const TCurrentModel &Zephal1Model();
+const TCurrentModel &CorvaMiniModel();

@@ -3,6 +3,7 @@
 #include "product/Product.h"
 #include <QStringList>
 #include <array>
+#include <optional>
 
 // What the four current-family handlers share: the frame layer, the search requests, the status
 // scheme, the recording triggers, the EDR reader and the command set. A model supplies its
@@ -11,6 +12,8 @@ class TCurrentProduct : public TProduct {
 public:
     // Applies the model's descriptor: port speed, title, windows; then the search begins.
     explicit TCurrentProduct(const TCurrentModel &model);
+
+    QString ModelName() const override { return Model.Caption; }
 
     void ParseData() override;
     QByteArray EdrImage() const override
@@ -44,6 +47,11 @@ public:
     virtual QString RunLogHeader() const = 0;
     virtual QString PumpFuelRunLogHeader() const { return RunLogHeader(); }
     using TProduct::RunLogRow;
+
+    // The supply voltage and the flame indicator a status answer of this model carries; nothing when
+    // the answer is too short to reach them.
+    static std::optional<double> StatusSupply(const QByteArray &frame, const TCurrentModel &model);
+    static std::optional<double> StatusFlame(const QByteArray &frame, const TCurrentModel &model);
 
     static constexpr int EepromSize = 1024;
     std::array<quint8, EepromSize> EepromImage{};
@@ -91,6 +99,10 @@ protected:
     static quint32 FrameBE(const QByteArray &frame, int offset, int width);
     // Tells the fit guard whether the answer's payload reached a judged reading's field.
     void NoteCarried(const QByteArray &frame, TReading reading, int offset, int width);
+    // The supply voltage and the flame indicator at the model's offsets, and whether the answer
+    // carries them.
+    void DecodeSupply(const QByteArray &frame);
+    void DecodeFlame(const QByteArray &frame);
 
 private:
     void DispatchFrame(const QByteArray &frame);

@@ -9,11 +9,14 @@ namespace {
 
 const TCurrentModel Hydrel7S = [] {
     TCurrentModel model;
+    model.Caption = QStringLiteral("Hydrel-7S");
     model.BaudRate = TBaudRate::Br2400;
     model.TitleName = QStringLiteral("Hydrel-7S");
     model.RefusalName = QStringLiteral("Hydrel-7S");
     model.Serial = TSerialLayout::TwoByteHigh;
     model.Version = TVersionLayout::FiveBytes;
+    model.SupplyOffset = 27;
+    model.FlameOffset = 22;
     model.PanelSections = {TPanelSection::FuelPumping, TPanelSection::CirculationPump};
     model.HiddenLegendEntries = {TLegendEntry::Overheat};
     model.LegendCaptions = {{TLegendCaption::Liquid, QStringLiteral("T liq. (°C)")}};
@@ -31,6 +34,11 @@ constexpr double BlowerLimit = 200;
 constexpr quint8 NoExternalSensor = 127;
 
 } // namespace
+
+const TCurrentModel &Hydrel7SModel()
+{
+    return Hydrel7S;
+}
 
 TOrvel::TOrvel() : TCurrentProduct(Hydrel7S) {}
 
@@ -88,16 +96,14 @@ void TOrvel::DecodeStatusFields(const QByteArray &frame)
         BlowerActual = 0;
     FuelPumpFrequency = FrameByte(frame, 21) / 100.0;
     PlugPwm = FrameByte(frame, 18) * 200.0;
-    FlameIndicator = double(FrameBE(frame, 22, 2)) - 273;
-    NoteCarried(frame, TReading::Flame, 22, 2);
+    DecodeFlame(frame);
     TempLiquid = FrameByte(frame, 24);
     NoteCarried(frame, TReading::Liquid, 24, 1);
     const quint8 external = FrameByte(frame, 30);
     TempExternal = external == NoExternalSensor ? 0 : external;
     TempPlate = FrameByte(frame, 26);
     NoteCarried(frame, TReading::Plate, 26, 1);
-    Voltage = FrameBE(frame, 27, 2) / 10.0;
-    NoteCarried(frame, TReading::Supply, 27, 2);
+    DecodeSupply(frame);
     FaultCode = FrameByte(frame, 41);
 }
 

@@ -8,7 +8,6 @@ public:
     TOrvel();
 
     QString ClassName() const override { return QStringLiteral("TOrvel"); }
-    QString ModelName() const override { return QStringLiteral("Hydrel-7S"); }
 
     void UpdateStateText() override;
     void RunPump(quint16 minutes) override;

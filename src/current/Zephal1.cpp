@@ -5,6 +5,7 @@ namespace {
 
 const TCurrentModel Zephal1 = [] {
     TCurrentModel model = TAirHeater::SharedModel();
+    model.Caption = QStringLiteral("Zephal-1");
     model.BaudRate = TBaudRate::Br9600;
     model.TitleName = QStringLiteral("Zephal-1");
     // Its first title has no dots; the one after a lost connection has.
@@ -19,6 +20,11 @@ const TGridUnits GridUnits{QStringLiteral(" с"), QStringLiteral(" Гц"), QStri
 constexpr int FaultByte = 54;
 
 } // namespace
+
+const TCurrentModel &Zephal1Model()
+{
+    return Zephal1;
+}
 
 TZephal1::TZephal1() : TAirHeater(Zephal1, FaultByte, GridUnits) {}
 

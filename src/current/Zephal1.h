@@ -7,7 +7,6 @@ public:
     TZephal1();
 
     QString ClassName() const override { return QStringLiteral("TZephal1"); }
-    QString ModelName() const override { return QStringLiteral("Zephal-1"); }
 
 protected:
     QString FaultName(quint8 code) const override;

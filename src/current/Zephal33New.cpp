@@ -5,6 +5,7 @@ namespace {
 
 const TCurrentModel Zephal33D = [] {
     TCurrentModel model = TAirHeater::SharedModel();
+    model.Caption = QStringLiteral("Zephal-33 [new rev.]");
     model.BaudRate = TBaudRate::Br2400;
     model.TitleName = QStringLiteral("Zephal-33D");
     // Settings are sent whether the heater runs or not.
@@ -17,6 +18,11 @@ const TGridUnits GridUnits{QStringLiteral(" s"), QStringLiteral(" Hz"), QStringL
 constexpr int FaultByte = 56;
 
 } // namespace
+
+const TCurrentModel &Zephal33NewModel()
+{
+    return Zephal33D;
+}
 
 TZephal33new::TZephal33new() : TAirHeater(Zephal33D, FaultByte, GridUnits) {}
 

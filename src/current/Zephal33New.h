@@ -7,7 +7,6 @@ public:
     TZephal33new();
 
     QString ClassName() const override { return QStringLiteral("TZephal33new"); }
-    QString ModelName() const override { return QStringLiteral("Zephal-33 [new rev.]"); }
 
 protected:
     QString FaultName(quint8 code) const override;

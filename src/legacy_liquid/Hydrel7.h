@@ -13,7 +13,8 @@ public:
     THydrelOld();
 
     QString ClassName() const override { return QStringLiteral("THydrelOld"); }
-    QString ModelName() const override { return QStringLiteral("Hydrel-7"); }
+    static QString Caption() { return QStringLiteral("Hydrel-7"); }
+    QString ModelName() const override { return Caption(); }
     QByteArray EdrImage() const override
     {
         return QByteArray(reinterpret_cast<const char *>(EepromImage.data()), qsizetype(EepromImage.size()));

@@ -13,6 +13,9 @@ namespace Hydrel7 {
 constexpr int FrameSize = 10;
 constexpr quint8 StartByte = 0xAA;
 constexpr quint8 ReplyFlag = 0x10;
+// Identity requests; their replies carry the same codes.
+constexpr quint8 SerialNumberCode = 121;
+constexpr quint8 VersionCode = 104;
 // The flags byte of every request but the stop operation's own.
 constexpr quint8 RequestFlags = 9;
 constexpr quint8 StopFlags = 1;

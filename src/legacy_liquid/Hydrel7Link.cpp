@@ -14,9 +14,7 @@ const QStringList GridCaptions = {
     QStringLiteral("Voltage"), QStringLiteral("Faultcode"),
 };
 
-// Request codes of the link; the identification's replies carry the same codes.
-constexpr quint8 SerialNumberCode = 121;
-constexpr quint8 VersionCode = 104;
+// Request codes of the status stream.
 constexpr quint8 StreamOnCode = 19;
 constexpr quint8 StreamOffCode = 20;
 } // namespace
@@ -101,7 +99,7 @@ void THydrelOld::DecodeReply(const QByteArray &frame)
 {
     const auto byte = [&frame](int offset) { return quint8(frame[offset]); };
     switch (byte(4)) {
-    case SerialNumberCode:
+    case Hydrel7::SerialNumberCode:
         SerialHigh = byte(5);
         SerialLow = qint32(byte(6)) << 16 | qint32(byte(7)) << 8 | byte(8);
         SerialHighText = QString::number(SerialHigh).rightJustified(2, QLatin1Char('0'));
@@ -109,7 +107,7 @@ void THydrelOld::DecodeReply(const QByteArray &frame)
         SerialNumberText = SerialHighText + SerialLowText;
         Log(QStringLiteral("Number: ") + SerialNumberText);
         break;
-    case VersionCode:
+    case Hydrel7::VersionCode:
         VersionText = QStringLiteral("%1.%2.%3").arg(byte(5)).arg(byte(6)).arg(byte(7));
         Log(QStringLiteral("Version: ") + VersionText);
         SetTitle(QStringLiteral("Thermoryx Diagnostic - Hydrel-7 #") + SerialNumberText
@@ -156,12 +154,12 @@ void THydrelOld::DecodeReply(const QByteArray &frame)
 
 void THydrelOld::RequestSerialNumber()
 {
-    Request(SerialNumberCode);
+    Request(Hydrel7::SerialNumberCode);
 }
 
 void THydrelOld::RequestVersion()
 {
-    Request(VersionCode);
+    Request(Hydrel7::VersionCode);
 }
 
 void THydrelOld::StartPolling()

@@ -6,6 +6,7 @@
 // more than this program reads, and a reading its answer does not reach is not judged at all.
 #include "product/Product.h"
 #include "product/Presentation.h"
+#include "product/ReadingRanges.h"
 #include <utility>
 
 namespace {
@@ -14,14 +15,6 @@ namespace {
 // only after a full cycle.
 constexpr int AnswersBeforeJudging = 2;
 constexpr int TicksBeforeJudging = 2;
-// A heater that answers is supplied: a 12 V or 24 V vehicle network, a weak battery included.
-constexpr double LowestSupply = 1.0;
-constexpr double HighestSupply = 40.0;
-// What a heater's sensors can show: the coldest air it is made to start in, the hottest flame.
-constexpr double ColdestReading = -60.0;
-// A one-byte sensor reading spans 0..255: a sensor that is open or shorted may read the top of it.
-constexpr double HottestSensor = 255.0;
-constexpr double HottestFlame = 1200.0;
 
 // The measured values judged, in the order the warning names them.
 const QString Supply = QStringLiteral("supply");

@@ -153,11 +153,11 @@ void TCurrentHeaterSim::Handle(const SimFraming::TRequest &request)
         QByteArray answer(Model.SerialPrefixBytes + 3, 0);
         PutField(answer, {5, Model.SerialPrefixBytes, Encode::Whole}, Model.SerialPrefix);
         PutField(answer, {5 + Model.SerialPrefixBytes, 3, Encode::Whole}, Model.SerialNumber);
-        Line.Send(SimFraming::Answer(4, answer));
+        Line.Send(SimFraming::Answer(4, answer + QByteArray(IdentityPadding, 0)));
         break;
     }
     case 6:
-        Line.Send(SimFraming::Answer(6, Model.VersionAnswer));
+        Line.Send(SimFraming::Answer(6, Model.VersionAnswer + QByteArray(IdentityPadding, 0)));
         break;
     case 7:
         if (!payload.isEmpty()) {

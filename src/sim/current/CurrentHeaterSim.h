@@ -45,6 +45,9 @@ public:
     void SetIdentity(quint16 serialPrefix, quint32 serialNumber, const QByteArray &versionAnswer);
     // The payload length of its status answers: fields past a shorter payload are not sent.
     void SetStatusPayloadLength(int bytes) { Model.Status.PayloadLength = bytes; }
+    // Its serial-number and version answers carry this many bytes more than the identity fields, as a
+    // heater of a later firmware may.
+    void SetIdentityPadding(int bytes) { IdentityPadding = bytes; }
 
     const TCurrentHeaterModel &Heater() const { return Physics; }
     bool Streaming() const { return StatusTask != 0; }
@@ -71,6 +74,7 @@ private:
     void PowerOn();
 
     TCurrentVariant Model;
+    int IdentityPadding = 0;
     TCurrentHeaterModel Physics;
     SimFraming::TRequestReader Reader;
     QByteArray EepromImage;
