@@ -104,6 +104,16 @@ quint8 TCurrentProduct::FrameByte(const QByteArray &frame, int offset)
     return quint8(frame[offset]);
 }
 
+void TCurrentProduct::DecodeBlower(const QByteArray &frame, int offset, double limit)
+{
+    BlowerSet = FrameByte(frame, offset);
+    if (BlowerSet > limit)
+        BlowerSet = 0;
+    BlowerActual = FrameByte(frame, offset + 1);
+    if (BlowerActual > limit)
+        BlowerActual = 0;
+}
+
 void TCurrentProduct::NoteCarried(const QByteArray &frame, TReading reading, int offset, int width)
 {
     const int payloadEnd = frame.size() >= 3 ? 5 + quint8(frame[2]) : 0;

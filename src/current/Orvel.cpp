@@ -30,9 +30,12 @@ constexpr double BlowerLimit = 200;
 // The external sensor sends this when none is fitted.
 constexpr quint8 NoExternalSensor = 127;
 
+// Its grid writes seconds in Cyrillic.
+const TGridUnits GridUnits{QStringLiteral(" с"), QStringLiteral(" Hz"), QStringLiteral(" V")};
+
 } // namespace
 
-TOrvel::TOrvel() : TCurrentProduct(Hydrel7S) {}
+TOrvel::TOrvel() : TCurrentRowProduct(Hydrel7S, GridUnits, &TProduct::TempLiquid) {}
 
 void TOrvel::UpdateStateText()
 {
@@ -77,15 +80,7 @@ QString TOrvel::FaultName(quint8 code) const
 
 void TOrvel::DecodeStatusFields(const QByteArray &frame)
 {
-    WorkTime = qint32(FrameBE(frame, 7, 3));
-    StageTime = qint32(FrameBE(frame, 10, 3));
-    ModeTime = qint32(FrameBE(frame, 13, 3));
-    BlowerSet = FrameByte(frame, 16);
-    if (BlowerSet > BlowerLimit)
-        BlowerSet = 0;
-    BlowerActual = FrameByte(frame, 17);
-    if (BlowerActual > BlowerLimit)
-        BlowerActual = 0;
+    DecodeTimesAndBlower(frame, BlowerLimit);
     FuelPumpFrequency = FrameByte(frame, 21) / 100.0;
     PlugPwm = FrameByte(frame, 18) * 200.0;
     FlameIndicator = double(FrameBE(frame, 22, 2)) - 273;
@@ -99,29 +94,6 @@ void TOrvel::DecodeStatusFields(const QByteArray &frame)
     Voltage = FrameBE(frame, 27, 2) / 10.0;
     NoteCarried(frame, TReading::Supply, 27, 2);
     FaultCode = FrameByte(frame, 41);
-}
-
-void TOrvel::FillStringGrid()
-{
-    static const TGridUnits units{QStringLiteral(" с"), QStringLiteral(" Hz"), QStringLiteral(" V")};
-    const QStringList values = CurrentGridValues(*this, PlugVoltage(), units, TempLiquid);
-    for (int row = 0; row < values.size(); ++row)
-        View().SetGridCell(1, row, values[row]);
-}
-
-void TOrvel::AddChartPoints(TPresentation &charts, double x)
-{
-    AddCurrentChartPoints(charts, *this, PlugVoltage(), x, TempLiquid);
-}
-
-QString TOrvel::RunLogRow() const
-{
-    return CurrentRunLogRow(*this, PlugVoltage());
-}
-
-QString TOrvel::RunLogHeader() const
-{
-    return CurrentRunLogHeader();
 }
 
 QString TOrvel::PumpFuelRunLogHeader() const
