@@ -105,7 +105,8 @@ void TAirProduct::DecodeStatus(quint8 d1, quint8 d2)
 
 void TAirProduct::TransmitTimerEvent(QObject *sender)
 {
-    ++WorkTime;
+    // A second a tick, those a held thread let pass included.
+    WorkTime += sender == TransmitTimer ? TransmitTimer->TicksDue() : 1;
     TProduct::TransmitTimerEvent(sender);
 }
 

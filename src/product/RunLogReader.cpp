@@ -1,7 +1,9 @@
 #include "product/RunLogReader.h"
+#include <QFile>
 #include <QStringDecoder>
 #include <cmath>
 #include <cstring>
+#include <exception>
 
 // The rows are read in one pass over the bytes, each number in place: a line of plain decimal
 // numbers (what the program writes) never becomes a string. Any line the quick reading does not
@@ -209,4 +211,26 @@ TRunLogContent ReadRunLogBytes(const QByteArray &bytes)
     }
     reader.Finish();
     return content;
+}
+
+TRunLogFile ReadRunLogFile(const QString &path)
+{
+    TRunLogFile result;
+    try {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            result.ReadError = file.errorString();
+            return result;
+        }
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            result.ReadError = file.errorString();
+        else
+            result.Content = ReadRunLogBytes(bytes);
+    } catch (const std::exception &error) {
+        // A file larger than the memory left.
+        result.ReadError = QString::fromLocal8Bit(error.what());
+        result.Content = TRunLogContent();
+    }
+    return result;
 }
