@@ -2,6 +2,7 @@
 // a message naming the line for every kind of damaged or foreign file.
 #include "product/RunLog.h"
 #include "product/RunLogReader.h"
+#include <QTemporaryDir>
 #include <QtTest>
 #include <bit>
 #include <cmath>
@@ -98,6 +99,47 @@ private slots:
         QCOMPARE(content.Rows.size(), 5000);
         for (int i = 0; i < expected.size(); ++i)
             QCOMPARE(std::bit_cast<quint64>(content.Rows[i / 3][i % 3]), std::bit_cast<quint64>(expected[i]));
+    }
+
+    // A file is read from the disk in pieces of a megabyte: lines that straddle two pieces, faults in
+    // a later piece and a last line cut short read as the same bytes in memory do.
+    void fileReadsAsItsBytes_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QByteArray rows = "Stage;Mode;SB;Voltage;\r\n";
+        for (int i = 0; rows.size() < 3 * (1 << 20); ++i)
+            rows += QByteArray::number(i % 5) + ";1;" + QByteArray::number(40 + i % 17) + ";12," + QByteArray::number(i % 100) + ";\r\n";
+        QTest::newRow("three megabytes") << rows;
+        QTest::newRow("fault in the third piece") << rows + "1;2;x;4;\r\n";
+        QTest::newRow("last line cut short") << rows + "1;2;";
+        QTest::newRow("complete last line without its end") << rows + "1;2;3;4;";
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("header alone, no line end") << QByteArray("Stage;Mode;");
+    }
+    void fileReadsAsItsBytes()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("run.csv"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        const TRunLogFile read = ReadRunLogFile(path);
+        const TRunLogContent expected = ReadRunLogBytes(bytes);
+        QCOMPARE(read.ReadError, QString());
+        QCOMPARE(read.Content.Error, expected.Error);
+        QCOMPARE(read.Content.ErrorLine, expected.ErrorLine);
+        QCOMPARE(read.Content.Header, expected.Header);
+        QCOMPARE(read.Content.DecimalSeparator, expected.DecimalSeparator);
+        QCOMPARE(read.Content.Rows, expected.Rows);
+    }
+
+    void missingFileSaysWhy()
+    {
+        const TRunLogFile read = ReadRunLogFile(QStringLiteral("/nonexistent/run.csv"));
+        QVERIFY(!read.ReadError.isEmpty());
+        QVERIFY(read.Content.Rows.isEmpty());
     }
 
     // The decimal separator is the file's, whichever line fixed it and however that line was read.

@@ -6,6 +6,7 @@
 #include "core/Dialogs.h"
 #include "product/Presentation.h"
 #include "product/RunLogFile.h"
+#include "views/Chart.h"
 #include "views/GraphPresentation.h"
 #include "views/fGraph.h"
 #include <QDir>
@@ -177,6 +178,9 @@ void TRunLogOpening::Read(const TRunLogFile &file)
     for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_F4)})
         connect(new QShortcut(keys, Graph), &QShortcut::activated, Graph, &QWidget::close);
     Graph->SetRunSource([run = RunOfFile(Path, Content)] { return run; });
+    // Drawn once, when every row is in.
+    for (TChart *chart : {Graph->chtHiTemp, Graph->chtLoTemp})
+        chart->HoldRedraws(true);
     View = std::make_unique<TGraphPresentation>(*Graph);
     Replay = std::make_unique<TRunLogReplay>(Content, *View);
     if (Progress)
@@ -189,7 +193,7 @@ void TRunLogOpening::DrawSlice()
     if (Done || !Graph)
         return;
     // Rows in small steps until the slice's time is up; the rest after the events that waited.
-    constexpr qsizetype Step = 1000;
+    constexpr qsizetype Step = 200;
     QElapsedTimer slice;
     slice.start();
     bool drawn = false;
@@ -198,12 +202,16 @@ void TRunLogOpening::DrawSlice()
     if (Progress)
         Progress->setValue(int(Replay->Drawn()));
     if (!drawn) {
-        QTimer::singleShot(0, this, [this] { DrawSlice(); });
+        // The next slice on a timer, not a posted call, so the line's timers and bytes and the
+        // window's own have their turn between slices.
+        QTimer::singleShot(1, this, [this] { DrawSlice(); });
         return;
     }
     TfrmGraph *graph = Graph;
     Replay.reset();
     View.reset();
+    for (TChart *chart : {graph->chtHiTemp, graph->chtLoTemp})
+        chart->HoldRedraws(false);
     PlaceReview(Main, *graph, OpenedFrom);
     graph->show();
     Finish(graph);

@@ -32,7 +32,7 @@ public:
     ~TRunLogOpening() override;
 
     // How long the window's thread is given to drawing at a time.
-    static constexpr int SliceMs = 15;
+    static constexpr int SliceMs = 10;
     // An opening that lasts longer than this shows its progress.
     static constexpr int QuietMs = 500;
 

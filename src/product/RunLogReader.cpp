@@ -1,9 +1,11 @@
 #include "product/RunLogReader.h"
 #include <QFile>
 #include <QStringDecoder>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <exception>
+#include <vector>
 
 // The rows are read in one pass over the bytes, each number in place: a line of plain decimal
 // numbers (what the program writes) never becomes a string. Any line the quick reading does not
@@ -183,38 +185,60 @@ private:
     TRunLogContent &Content;
     char Separator = 0; // ',' or '.' once a number with a fraction was read
 };
+
+// The lines of a file handed over in pieces that end with a line end, the last piece as it ends.
+class TLines {
+public:
+    // The file's size bounds its rows: each holds at least a character and a separator a column.
+    TLines(TRunLogContent &content, qint64 fileSize) : Content(content), Reader(content), FileSize(fileSize) {}
+
+    // False once the file is found at fault.
+    bool Feed(const char *p, const char *end, bool last)
+    {
+        // A file ends with a line end; anything after the last one is a line cut short.
+        const bool lastLineCut = last && p < end && end[-1] != '\n';
+        for (; p < end; ++LineNumber) {
+            const char *lineEnd = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
+            const bool cut = !lineEnd;
+            if (cut)
+                lineEnd = end;
+            const char *textEnd = lineEnd > p && lineEnd[-1] == '\r' ? lineEnd - 1 : lineEnd;
+            const bool ok = LineNumber == 1 ? Reader.Header(p, textEnd)
+                                            : Reader.Row(p, textEnd, LineNumber, cut && lastLineCut);
+            if (!ok)
+                return false;
+            if (LineNumber == 1)
+                Content.Rows.reserve(qsizetype(FileSize / (2 * Content.Columns.size())));
+            p = lineEnd + 1;
+        }
+        if (last)
+            Reader.Finish();
+        return true;
+    }
+
+    bool Empty(bool empty) { return !empty || Reader.Fail(0, QStringLiteral("The file is empty.")); }
+
+private:
+    TRunLogContent &Content;
+    TReader Reader;
+    const qint64 FileSize;
+    int LineNumber = 1;
+};
 } // namespace
 
 TRunLogContent ReadRunLogBytes(const QByteArray &bytes)
 {
     TRunLogContent content;
-    TReader reader(content);
-    if (bytes.isEmpty()) {
-        reader.Fail(0, QStringLiteral("The file is empty."));
-        return content;
-    }
-    const char *p = bytes.constData();
-    const char *const end = p + bytes.size();
-    // A file ends with a line end; anything after the last one is a line cut short.
-    const bool lastLineCut = end[-1] != '\n';
-    for (int lineNumber = 1; p < end; ++lineNumber) {
-        const char *lineEnd = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)));
-        const bool last = !lineEnd;
-        if (last)
-            lineEnd = end;
-        const char *textEnd = lineEnd > p && lineEnd[-1] == '\r' ? lineEnd - 1 : lineEnd;
-        const bool ok = lineNumber == 1 ? reader.Header(p, textEnd)
-                                        : reader.Row(p, textEnd, lineNumber, last && lastLineCut);
-        if (!ok)
-            return content;
-        p = lineEnd + 1;
-    }
-    reader.Finish();
+    TLines lines(content, bytes.size());
+    if (lines.Empty(bytes.isEmpty()))
+        lines.Feed(bytes.constData(), bytes.constData() + bytes.size(), true);
     return content;
 }
 
 TRunLogFile ReadRunLogFile(const QString &path)
 {
+    // Read in pieces through one buffer, so a week's file never sits in memory twice over.
+    constexpr qint64 Piece = 1 << 20;
     TRunLogFile result;
     try {
         QFile file(path);
@@ -222,11 +246,37 @@ TRunLogFile ReadRunLogFile(const QString &path)
             result.ReadError = file.errorString();
             return result;
         }
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            result.ReadError = file.errorString();
-        else
-            result.Content = ReadRunLogBytes(bytes);
+        TLines lines(result.Content, file.size());
+        std::vector<char> buffer(Piece);
+        size_t used = 0;
+        qint64 total = 0;
+        for (;;) {
+            // A line longer than the buffer makes it grow.
+            if (used == buffer.size())
+                buffer.resize(2 * buffer.size());
+            const qint64 read = file.read(buffer.data() + used, qint64(buffer.size() - used));
+            if (read < 0) {
+                result.ReadError = file.errorString();
+                result.Content = TRunLogContent();
+                return result;
+            }
+            total += read;
+            if (read == 0) {
+                if (lines.Empty(total == 0))
+                    lines.Feed(buffer.data(), buffer.data() + used, true);
+                return result;
+            }
+            used += size_t(read);
+            // The whole lines go now; a line begun stays for the next piece.
+            const auto lastEnd = std::find(std::make_reverse_iterator(buffer.begin() + qsizetype(used)), buffer.rend(), '\n');
+            if (lastEnd == buffer.rend())
+                continue;
+            const size_t whole = size_t(lastEnd.base() - buffer.begin());
+            if (!lines.Feed(buffer.data(), buffer.data() + whole, false))
+                return result;
+            std::memmove(buffer.data(), buffer.data() + whole, used - whole);
+            used -= whole;
+        }
     } catch (const std::exception &error) {
         // A file larger than the memory left.
         result.ReadError = QString::fromLocal8Bit(error.what());

@@ -5,7 +5,7 @@
 #include "views/fGraph.h"
 #include <QAction>
 #include <QApplication>
-#include <QSignalSpy>
+#include <QtTest>
 
 QList<TfrmGraph *> ReviewWindows()
 {
@@ -20,10 +20,14 @@ TfrmGraph *AwaitOpening(TRunLogOpening *opening)
 {
     if (!opening)
         return nullptr;
-    QSignalSpy finished(opening, &TRunLogOpening::Finished);
-    if (!finished.wait(30'000))
-        return nullptr;
-    return finished.first().first().value<TfrmGraph *>();
+    bool finished = false;
+    TfrmGraph *opened = nullptr;
+    QObject::connect(opening, &TRunLogOpening::Finished, [&](TfrmGraph *graph) {
+        finished = true;
+        opened = graph;
+    });
+    QTest::qWaitFor([&] { return finished; }, 30'000);
+    return opened;
 }
 
 TfrmGraph *AwaitOpeningUnderWay()
