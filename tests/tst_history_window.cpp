@@ -9,6 +9,7 @@
 #include "history/HistoryStore.h"
 #include "support/EdrImages.h"
 #include "support/Harness.h"
+#include "support/ReviewOpening.h"
 #include "views/fBB.h"
 #include "views/fGraph.h"
 #include "views/fHistory.h"
@@ -36,14 +37,6 @@ QStringList Column(const QTableWidget *list, int column)
     return cells;
 }
 
-QList<TfrmGraph *> ReviewWindows()
-{
-    QList<TfrmGraph *> found;
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *graph = qobject_cast<TfrmGraph *>(widget); graph && graph != frmGraph)
-            found << graph;
-    return found;
-}
 } // namespace
 
 class TestHistoryWindow : public QObject {
@@ -147,6 +140,7 @@ private slots:
 
         frmHistory->grdRuns->setCurrentCell(0, 0);
         frmHistory->btnOpenRun->click();
+        QVERIFY(AwaitOpeningUnderWay());
         const QList<TfrmGraph *> reviews = ReviewWindows();
         QCOMPARE(reviews.size(), 1);
         QVERIFY2(reviews[0]->windowTitle().contains(QFileInfo(RunFile).fileName()), qPrintable(reviews[0]->windowTitle()));
@@ -245,6 +239,7 @@ private slots:
         // and off the status bar.
         frmHistory->grdRuns->setCurrentCell(0, 0);
         frmHistory->btnOpenRun->click();
+        QVERIFY(AwaitOpeningUnderWay());
         const QList<TfrmGraph *> reviews = ReviewWindows();
         QCOMPARE(reviews.size(), 1);
         QCoreApplication::processEvents();

@@ -7,6 +7,7 @@
 #include "sim/HeaterSimulator.h"
 #include "sim/Simulators.h"
 #include "support/Harness.h"
+#include "support/ReviewOpening.h"
 #include "views/BandSeries.h"
 #include "views/LineSeries.h"
 #include "views/fControl.h"
@@ -32,15 +33,6 @@ QList<QPointF> Points(const TfrmGraph &graph, TSeries series)
     return points;
 }
 
-QList<TfrmGraph *> GraphWindows()
-{
-    QList<TfrmGraph *> found;
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *graph = qobject_cast<TfrmGraph *>(widget); graph && graph != frmGraph)
-            found << graph;
-    return found;
-}
-
 // The band as it is seen: bars that meet and share a colour make one. (A live run may start a new bar
 // where the heater only passed through its stage again between two rows; the file cannot tell.)
 QVector<TBandSeries::TBar> Painted(const QVector<TBandSeries::TBar> &bars)
@@ -64,17 +56,6 @@ void DestroyHandler()
     }
 }
 
-// Opens the file as the menu item does, the dialog answered with the path.
-TfrmGraph *Open(const QString &path)
-{
-    const QList<TfrmGraph *> before = GraphWindows();
-    frmMain->AskRunLogPath = [path](const QString &) { return path; };
-    frmMain->actOpenRunLog->trigger();
-    for (TfrmGraph *graph : GraphWindows())
-        if (!before.contains(graph))
-            return graph;
-    return nullptr;
-}
 } // namespace
 
 class TestRunLogReview : public QObject {
@@ -82,7 +63,7 @@ class TestRunLogReview : public QObject {
 private slots:
     void cleanup()
     {
-        for (TfrmGraph *review : GraphWindows())
+        for (TfrmGraph *review : ReviewWindows())
             review->close();
         DestroyHandler();
         QLocale::setDefault(QLocale::c());
@@ -131,7 +112,7 @@ private slots:
         const QString path = caption.mid(13);
         auto removeFile = qScopeGuard([&] { QFile::remove(path); });
 
-        TfrmGraph *review = Open(path);
+        TfrmGraph *review = OpenAsTheMenuDoes(path);
         QVERIFY2(review, qPrintable(h.Messages().join('\n')));
         QCOMPARE(review->windowTitle(), QFileInfo(path).fileName());
         QVERIFY(h.Messages().isEmpty());
@@ -179,7 +160,7 @@ private slots:
         for (int i = 0; i < 99; ++i)
             file.write(QStringLiteral("3;1;%1;%1;%1;40;40;2;0;0;0;20;%2;12;0;\r\n").arg(i).arg(20 + i % 7).toLatin1());
         file.close();
-        TfrmGraph *review = Open(path);
+        TfrmGraph *review = OpenAsTheMenuDoes(path);
         QVERIFY2(review, qPrintable(h.Messages().join('\n')));
         QVERIFY2(review->ExportTitle().endsWith(QStringLiteral("run of 2026-12-12 12:28:14")),
                  qPrintable(review->ExportTitle()));
@@ -212,7 +193,7 @@ private slots:
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         file.close();
-        QCOMPARE(Open(path), nullptr);
+        QCOMPARE(OpenAsTheMenuDoes(path), nullptr);
         QCOMPARE(h.Messages(), QStringList{message});
     }
 };

@@ -10,6 +10,7 @@
 #include "product/Product.h"
 #include "product/RunLogFile.h"
 #include "support/Harness.h"
+#include "support/ReviewOpening.h"
 #include "views/LegendSquare.h"
 #include "views/LineSeries.h"
 #include "views/fGraph.h"
@@ -65,26 +66,6 @@ QByteArray RunLogBytes(const QString &header)
         text += QStringLiteral("\r\n");
     }
     return QStringEncoder("windows-1251").encode(text);
-}
-
-QList<TfrmGraph *> ReviewWindows()
-{
-    QList<TfrmGraph *> found;
-    for (QWidget *widget : QApplication::topLevelWidgets())
-        if (auto *graph = qobject_cast<TfrmGraph *>(widget); graph && graph != frmGraph)
-            found << graph;
-    return found;
-}
-
-TfrmGraph *Open(const QString &path)
-{
-    const QList<TfrmGraph *> before = ReviewWindows();
-    frmMain->AskRunLogPath = [path](const QString &) { return path; };
-    frmMain->actOpenRunLog->trigger();
-    for (TfrmGraph *graph : ReviewWindows())
-        if (!before.contains(graph))
-            return graph;
-    return nullptr;
 }
 
 void CloseAll()
@@ -152,7 +133,7 @@ private slots:
         DestroyHandler();
         const QStringList captions = header.split(QLatin1Char(';'));
         const QString path = WriteFile(QStringLiteral("[123456] 2026-12-11 08-00-37.csv"), RunLogBytes(header));
-        TfrmGraph *review = Open(path);
+        TfrmGraph *review = OpenAsTheMenuDoes(path);
         QVERIFY2(review, qPrintable(H->Messages().join('\n')));
 
         for (qsizetype i = 0; i < AllSeries.size(); ++i) {
@@ -194,7 +175,7 @@ private slots:
     {
         QFETCH(int, how);
         const QString path = WriteFile(QStringLiteral("run.csv"), RunLogBytes(THydrelOld::RunLogHeader()));
-        QPointer<TfrmGraph> review = Open(path);
+        QPointer<TfrmGraph> review = OpenAsTheMenuDoes(path);
         QVERIFY(review);
         // A window of its own with the system's frame, not a child inside the main window.
         QVERIFY(review->isWindow());

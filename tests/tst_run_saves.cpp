@@ -13,6 +13,7 @@
 #include "sim/Simulators.h"
 #include "app/fMain.h"
 #include "core/Dialogs.h"
+#include "views/LineSeries.h"
 #include "views/fGraph.h"
 #include <QDir>
 #include <QFile>
@@ -365,6 +366,44 @@ private slots:
         QCOMPARE(files.size(), afterLoss ? 2 : 1);
         const QByteArray found = ReadAll(RunLogFolder() + files.last());
         QVERIFY(found.startsWith(shown.join(QStringLiteral("\r\n")).toLatin1()));
+        RemoveFilesOf(serial);
+    }
+
+    // The window's thread held for 3 s in the middle of a recorded run, as a window busy with something
+    // long holds it: the ticks that fell due meanwhile are recorded once it is free, so each second of
+    // the run still has its row and its point on the graphs, and the answers that came late are no
+    // loss of the heater.
+    void heldWindowLosesNoSecond_data()
+    {
+        QTest::addColumn<QString>("model");
+        for (const QString &model : SimulatedModels())
+            QTest::newRow(qPrintable(model)) << model;
+    }
+    void heldWindowLosesNoSecond()
+    {
+        QFETCH(QString, model);
+        TLiveHeater heater(model);
+        THarness &h = heater.H;
+        QVERIFY(heater.ChooseAndFind(model));
+        RemoveFilesOf(CurrentProduct->SerialNumberText);
+        CurrentProduct->Start();
+        QVERIFY(heater.Advance([] { return CurrentProduct->RunLog().size() >= 4; }, 30000));
+        const auto points = [] { return frmGraph->Graph(TSeries::U)->Points().Count(); };
+        const qsizetype rowsBefore = CurrentProduct->RunLog().size();
+        const int pointsBefore = points();
+        const qint64 start = h.Clock.Now();
+        h.Clock.CallAt(start + 500, [&h] { h.Clock.Hold(3000); });
+        h.Clock.AdvanceBy(20000);
+        QVERIFY(CurrentProduct->Running);
+        // Twenty seconds, less the part of a tick the late tick starts the count from again and a tick
+        // still waiting for the answer that vouches for it.
+        const qsizetype rows = CurrentProduct->RunLog().size() - rowsBefore;
+        QVERIFY2(rows >= 18 && rows <= 20, qPrintable(QString::number(rows)));
+        QCOMPARE(points() - pointsBefore, int(rows));
+        QVERIFY(!h.LogContains(QStringLiteral("Connection lost.")));
+        const QString serial = CurrentProduct->SerialNumberText;
+        CurrentProduct->Stop();
+        QVERIFY(heater.Advance([] { return !CurrentProduct->Running; }, 180000));
         RemoveFilesOf(serial);
     }
 

@@ -6,6 +6,7 @@
 #include "app/dlgPortSelect.h"
 #include "app/RunLogWindow.h"
 #include "support/Harness.h"
+#include "support/ReviewOpening.h"
 #include "views/fBB.h"
 #include "views/fControl.h"
 #include "views/fGraph.h"
@@ -132,7 +133,7 @@ private slots:
             file.write("Stage;Mode;WTime;StTime;MdTime;SB;ASB;FP Freq.;Plug Voltage;Plug PWM impulse/1000;FI;T ext. sens.;T plate;Voltage;FaultCode;\r\n"
                        "3;1;0;8;8;40;41;3.00;8.0;0.00;180;60;90;12.40;0;\r\n");
             file.close();
-            TfrmGraph *review = OpenRunLogWindow(*frmMain, path);
+            TfrmGraph *review = AwaitOpening(OpenRunLogWindow(*frmMain, path));
             QVERIFY(review);
             shown << review;
         } else if (opened == QLatin1String("adapter dialog")) {

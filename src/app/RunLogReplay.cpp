@@ -17,6 +17,8 @@ struct TColumnSeries {
     bool NotBelowZero = false;
 };
 
+} // namespace
+
 struct TRunLogLayout {
     QString Models; // the models whose handlers write this header
     QString Header;
@@ -24,6 +26,8 @@ struct TRunLogLayout {
     std::function<std::optional<QColor>(int stage)> BandColor;
     std::vector<TColumnSeries> Series;
 };
+
+namespace {
 
 std::optional<QColor> Hydrel7Band(int stage)
 {
@@ -126,28 +130,40 @@ QString RunLogHeaderProblem(const TRunLogContent &content)
 
 void ReplayRunLog(const TRunLogContent &content, TPresentation &view)
 {
-    const TRunLogLayout *layout = LayoutOf(content.Header);
-    if (!layout)
+    TRunLogReplay(content, view).Next(content.Rows.size());
+}
+
+TRunLogReplay::TRunLogReplay(const TRunLogContent &content, TPresentation &view)
+    : Content(content), View(view), Layout(LayoutOf(content.Header))
+{
+    if (!Layout)
         return;
     view.ClearCharts();
-    ShowLegend(*layout, content, view);
+    ShowLegend(*Layout, content, view);
+}
+
+bool TRunLogReplay::Next(qsizetype rows)
+{
+    if (!Layout)
+        return true;
     // As on the live chart: the row of tick t stands at t seconds; a stage's bar runs from the tick
     // before its first row to the row in hand.
-    int stageStart = 0;
-    for (qsizetype i = 0; i < content.Rows.size(); ++i) {
-        const QList<double> &row = content.Rows[i];
-        const int tick = int(i + 1);
-        const int stage = int(row[layout->StageColumn]);
-        if (i > 0 && stage != int(content.Rows[i - 1][layout->StageColumn]))
-            stageStart = tick - 1;
+    const qsizetype end = qMin(Content.Rows.size(), Row + rows);
+    for (; Row < end; ++Row) {
+        const QList<double> &row = Content.Rows[Row];
+        const int tick = int(Row + 1);
+        const int stage = int(row[Layout->StageColumn]);
+        if (Row > 0 && stage != int(Content.Rows[Row - 1][Layout->StageColumn]))
+            StageStart = tick - 1;
         const double x = double(tick) / 86400;
-        if (const std::optional<QColor> color = layout->BandColor(stage)) {
-            view.AddBandBar(TBand::Lower, double(stageStart) / 86400, x, *color);
-            view.AddBandBar(TBand::Upper, double(stageStart) / 86400, x, *color);
+        if (const std::optional<QColor> color = Layout->BandColor(stage)) {
+            View.AddBandBar(TBand::Lower, double(StageStart) / 86400, x, *color);
+            View.AddBandBar(TBand::Upper, double(StageStart) / 86400, x, *color);
         }
-        for (const TColumnSeries &series : layout->Series) {
+        for (const TColumnSeries &series : Layout->Series) {
             const double value = row[series.Column] * series.Scale;
-            view.AddPoint(series.Series, x, series.NotBelowZero && value < 0 ? 0 : value);
+            View.AddPoint(series.Series, x, series.NotBelowZero && value < 0 ? 0 : value);
         }
     }
+    return Row == Content.Rows.size();
 }

@@ -16,3 +16,23 @@ QString RunLogModels(const TRunLogContent &content);
 // overheat lines captioned as the columns they come from, no entry for a line the file does not
 // hold. Does nothing for any other file.
 void ReplayRunLog(const TRunLogContent &content, TPresentation &view);
+
+struct TRunLogLayout;
+
+// The same drawing a slice of rows at a time, so that a week's file is placed between other events.
+// The content and the view must outlive it.
+class TRunLogReplay {
+public:
+    // Clears the charts and sets the legend; a file whose header is unknown has no rows to draw.
+    TRunLogReplay(const TRunLogContent &content, TPresentation &view);
+    // Draws up to rows more rows; true once every row is drawn.
+    bool Next(qsizetype rows);
+    qsizetype Drawn() const { return Row; }
+
+private:
+    const TRunLogContent &Content;
+    TPresentation &View;
+    const TRunLogLayout *Layout;
+    qsizetype Row = 0;
+    int StageStart = 0;
+};

@@ -2,19 +2,22 @@
 #include "app/Globals.h"
 #include "app/RunLogReplay.h"
 #include "app/fMain.h"
+#include "core/Background.h"
 #include "core/Dialogs.h"
 #include "product/Presentation.h"
 #include "product/RunLogFile.h"
-#include "product/RunLogReader.h"
+#include "views/Chart.h"
 #include "views/GraphPresentation.h"
 #include "views/fGraph.h"
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace {
 // The system's title bar and borders around a window of its own, before it is shown and measured.
@@ -108,37 +111,128 @@ void PlaceReview(TfrmMain &main, TfrmGraph &review, QWidget *openedFrom)
 }
 } // namespace
 
-TfrmGraph *OpenRunLogWindow(TfrmMain &main, const QString &path, QWidget *openedFrom)
+TRunLogOpening::TRunLogOpening(TfrmMain &main, const QString &path, QWidget *openedFrom)
+    : QObject(&main), Main(main), Path(path), OpenedFrom(openedFrom)
 {
-    const QString name = QFileInfo(path).fileName();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ShowMessage(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), file.errorString()));
-        return nullptr;
+    QTimer::singleShot(QuietMs, this, [this] { ShowProgress(); });
+    RunInBackground<TRunLogFile>(
+        this, [path] { return ReadRunLogFile(path); }, [this](const TRunLogFile &file) { Read(file); });
+}
+
+TRunLogOpening::~TRunLogOpening()
+{
+    // The presentation and the replay refer to the window and the content: they go first.
+    Replay.reset();
+    View.reset();
+    if (!Done && Graph)
+        delete Graph;
+    delete Progress;
+}
+
+void TRunLogOpening::ShowProgress()
+{
+    if (Done || Progress)
+        return;
+    Progress = new QProgressDialog(QStringLiteral("Opening \"%1\"...").arg(QFileInfo(Path).fileName()),
+                                   QStringLiteral("Cancel"), 0, 0, &Main);
+    Progress->setWindowTitle(QStringLiteral("Open run log"));
+    Progress->setMinimumDuration(0);
+    Progress->setAutoClose(false);
+    Progress->setAutoReset(false);
+    if (Replay) {
+        Progress->setMaximum(int(Content.Rows.size()));
+        Progress->setValue(int(Replay->Drawn()));
     }
-    TRunLogContent content = ReadRunLogBytes(file.readAll());
-    if (content.Error.isEmpty())
-        content.Error = RunLogHeaderProblem(content);
-    if (!content.Error.isEmpty()) {
-        ShowMessage(QStringLiteral("\"%1\" is not a run log. %2").arg(name, content.Error));
-        return nullptr;
+    connect(Progress, &QProgressDialog::canceled, this, [this] { Finish(nullptr); });
+    Progress->show();
+}
+
+void TRunLogOpening::Read(const TRunLogFile &file)
+{
+    const QString name = QFileInfo(Path).fileName();
+    if (!file.ReadError.isEmpty()) {
+        delete std::exchange(Progress, nullptr);
+        ShowMessage(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(Path), file.ReadError));
+        Finish(nullptr);
+        return;
+    }
+    Content = file.Content;
+    if (Content.Error.isEmpty())
+        Content.Error = RunLogHeaderProblem(Content);
+    if (!Content.Error.isEmpty()) {
+        delete std::exchange(Progress, nullptr);
+        ShowMessage(QStringLiteral("\"%1\" is not a run log. %2").arg(name, Content.Error));
+        Finish(nullptr);
+        return;
     }
     // A window of its own with the system's frame (close box, minimise, maximise), over the main
     // window and closed with it; it may be made as short as both charts allow.
-    auto *graph = new TfrmGraph(&main);
-    graph->setWindowFlags(Qt::Window);
-    graph->setAttribute(Qt::WA_DeleteOnClose);
-    graph->setWindowTitle(name);
-    graph->setMinimumHeight(ShortestReview);
-    graph->setMaximumHeight(QWIDGETSIZE_MAX);
-    graph->pnlT1->setMinimumHeight(ShortestChartPanel);
-    graph->pnlT2->setMinimumHeight(ShortestChartPanel);
+    Graph = new TfrmGraph(&Main);
+    Graph->setWindowFlags(Qt::Window);
+    Graph->setAttribute(Qt::WA_DeleteOnClose);
+    Graph->setWindowTitle(name);
+    Graph->setMinimumHeight(ShortestReview);
+    Graph->setMaximumHeight(QWIDGETSIZE_MAX);
+    Graph->pnlT1->setMinimumHeight(ShortestChartPanel);
+    Graph->pnlT2->setMinimumHeight(ShortestChartPanel);
     for (const QKeySequence &keys : {QKeySequence(Qt::CTRL | Qt::Key_W), QKeySequence(Qt::CTRL | Qt::Key_F4)})
-        QObject::connect(new QShortcut(keys, graph), &QShortcut::activated, graph, &QWidget::close);
-    graph->SetRunSource([run = RunOfFile(path, content)] { return run; });
-    TGraphPresentation view(*graph);
-    ReplayRunLog(content, view);
-    PlaceReview(main, *graph, openedFrom);
+        connect(new QShortcut(keys, Graph), &QShortcut::activated, Graph, &QWidget::close);
+    Graph->SetRunSource([run = RunOfFile(Path, Content)] { return run; });
+    // Drawn once, when every row is in.
+    for (TChart *chart : {Graph->chtHiTemp, Graph->chtLoTemp})
+        chart->HoldRedraws(true);
+    View = std::make_unique<TGraphPresentation>(*Graph);
+    Replay = std::make_unique<TRunLogReplay>(Content, *View);
+    if (Progress)
+        Progress->setMaximum(int(Content.Rows.size()));
+    DrawSlice();
+}
+
+void TRunLogOpening::DrawSlice()
+{
+    if (Done || !Graph)
+        return;
+    // Rows in small steps until the slice's time is up; the rest after the events that waited.
+    constexpr qsizetype Step = 200;
+    QElapsedTimer slice;
+    slice.start();
+    bool drawn = false;
+    while (!(drawn = Replay->Next(Step)) && slice.elapsed() < SliceMs) {
+    }
+    if (Progress)
+        Progress->setValue(int(Replay->Drawn()));
+    if (!drawn) {
+        // The next slice on a timer, not a posted call, so the line's timers and bytes and the
+        // window's own have their turn between slices.
+        QTimer::singleShot(1, this, [this] { DrawSlice(); });
+        return;
+    }
+    TfrmGraph *graph = Graph;
+    Replay.reset();
+    View.reset();
+    for (TChart *chart : {graph->chtHiTemp, graph->chtLoTemp})
+        chart->HoldRedraws(false);
+    PlaceReview(Main, *graph, OpenedFrom);
     graph->show();
-    return graph;
+    Finish(graph);
+}
+
+void TRunLogOpening::Finish(TfrmGraph *graph)
+{
+    if (Done)
+        return;
+    Done = true;
+    if (!graph) {
+        Replay.reset();
+        View.reset();
+        delete Graph;
+    }
+    delete std::exchange(Progress, nullptr);
+    emit Finished(graph);
+    deleteLater();
+}
+
+TRunLogOpening *OpenRunLogWindow(TfrmMain &main, const QString &path, QWidget *openedFrom)
+{
+    return new TRunLogOpening(main, path, openedFrom);
 }

@@ -43,7 +43,8 @@ void TTimer::Arm()
     if (IntervalMs <= 0 || !OnTimer)
         return;
     TScheduler &clock = TScheduler::Instance();
-    Task = clock.CallAt(clock.Now() + IntervalMs, [this] { Tick(); });
+    DueAt = clock.Now() + IntervalMs;
+    Task = clock.CallAt(DueAt, [this] { Tick(); });
     Armed = true;
 }
 
@@ -57,6 +58,8 @@ void TTimer::Disarm()
 void TTimer::Tick()
 {
     Armed = false;
+    const qint64 late = TScheduler::Instance().Now() - DueAt;
+    TicksDueNow = 1 + int(qMax<qint64>(0, late) / IntervalMs);
     // The next interval counts from this tick, so a late tick is not followed by a burst of others.
     Arm();
     if (OnTimer)

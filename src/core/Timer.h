@@ -5,7 +5,8 @@
 
 // A handler's timer: calls OnTimer(this) once per Interval while Enabled, on the scheduler's clock.
 // Enabling an enabled timer changes nothing; disabling and enabling again, or a new interval or a
-// new handler while enabled, starts a full new interval. A tick that is late is delivered once.
+// new handler while enabled, starts a full new interval. A tick that is late is delivered once; it
+// tells how many intervals it stands for, so a handler that counts time in ticks can catch up.
 class TTimer : public QObject {
     Q_OBJECT
 public:
@@ -19,6 +20,8 @@ public:
     int Interval() const { return IntervalMs; }
     void SetInterval(int ms);
     void SetOnTimer(Handler handler);
+    // In the handler: the intervals that ended by this tick, 1 unless the thread was held past more.
+    int TicksDue() const { return TicksDueNow; }
 
 private:
     void Arm();
@@ -30,4 +33,6 @@ private:
     bool IsEnabled = false;
     bool Armed = false;
     TScheduler::TaskId Task = 0;
+    qint64 DueAt = 0;
+    int TicksDueNow = 1;
 };

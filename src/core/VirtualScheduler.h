@@ -18,6 +18,9 @@ public:
     void AdvanceBy(qint64 ms) { Delay(int(ms)); }
     bool AdvanceUntil(const std::function<bool()> &pred, qint64 limitMs, int stepMs = 10);
     int PendingCount() const { return int(Tasks.size()); }
+    // The thread is busy for ms, as a window that holds it: the clock moves on and nothing runs;
+    // what fell due meanwhile runs late, in time order, once the task that holds returns.
+    void Hold(qint64 ms) { Clock += qMax<qint64>(0, ms); }
 
 private:
     bool RunNextDueBy(qint64 limit);

@@ -27,21 +27,13 @@ TCurrentModel TAirHeater::SharedModel()
 }
 
 TAirHeater::TAirHeater(const TCurrentModel &model, int faultOffset, const TGridUnits &units)
-    : TCurrentProduct(model), FaultOffset(faultOffset), Units(units)
+    : TCurrentRowProduct(model, units, &TProduct::TempExternal), FaultOffset(faultOffset)
 {
 }
 
 void TAirHeater::DecodeStatusFields(const QByteArray &frame)
 {
-    WorkTime = qint32(FrameBE(frame, 7, 3));
-    StageTime = qint32(FrameBE(frame, 10, 3));
-    ModeTime = qint32(FrameBE(frame, 13, 3));
-    BlowerSet = FrameByte(frame, 16);
-    if (BlowerSet > BlowerLimit)
-        BlowerSet = 0;
-    BlowerActual = FrameByte(frame, 17);
-    if (BlowerActual > BlowerLimit)
-        BlowerActual = 0;
+    DecodeTimesAndBlower(frame, BlowerLimit);
     FuelPumpFrequency = FuelPumpFromPeriod(FrameBE(frame, 18, 2));
     PlugPwm = FrameByte(frame, 24) * 200.0;
     DecodeFlame(frame);
@@ -70,28 +62,6 @@ void TAirHeater::UpdateStateText()
     for (const TRange &range : texts)
         if (Stage == range.Stage && Mode >= range.FirstMode && Mode <= range.LastMode)
             StateText = QString::fromLatin1(range.Text);
-}
-
-void TAirHeater::FillStringGrid()
-{
-    const QStringList values = CurrentGridValues(*this, PlugVoltage(), Units, TempExternal);
-    for (int row = 0; row < values.size(); ++row)
-        View().SetGridCell(1, row, values[row]);
-}
-
-void TAirHeater::AddChartPoints(TPresentation &charts, double x)
-{
-    AddCurrentChartPoints(charts, *this, PlugVoltage(), x, TempExternal);
-}
-
-QString TAirHeater::RunLogRow() const
-{
-    return CurrentRunLogRow(*this, PlugVoltage());
-}
-
-QString TAirHeater::RunLogHeader() const
-{
-    return CurrentRunLogHeader();
 }
 
 bool TAirHeater::BlowerAllowedWhileLaunched() const

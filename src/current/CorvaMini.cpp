@@ -121,12 +121,7 @@ void TCorvaMini::DecodeStatusFields(const QByteArray &frame)
     WorkTime = qint32(FrameBE(frame, 7, 2));
     StageTime = qint32(FrameBE(frame, 9, 2));
     ModeTime = FrameByte(frame, 11);
-    BlowerSet = FrameByte(frame, 12);
-    if (BlowerSet > BlowerLimit)
-        BlowerSet = 0;
-    BlowerActual = FrameByte(frame, 13);
-    if (BlowerActual > BlowerLimit)
-        BlowerActual = 0;
+    DecodeBlower(frame, 12, BlowerLimit);
     FuelPumpFrequency = FuelPumpFromPeriod(FrameBE(frame, 14, 2));
     PlugPwm = FrameByte(frame, 20) * 200.0;
     RawValue[0] = FrameByte(frame, 21);

@@ -113,6 +113,16 @@ quint8 TCurrentProduct::FrameByte(const QByteArray &frame, int offset)
     return quint8(frame[offset]);
 }
 
+void TCurrentProduct::DecodeBlower(const QByteArray &frame, int offset, double limit)
+{
+    BlowerSet = FrameByte(frame, offset);
+    if (BlowerSet > limit)
+        BlowerSet = 0;
+    BlowerActual = FrameByte(frame, offset + 1);
+    if (BlowerActual > limit)
+        BlowerActual = 0;
+}
+
 void TCurrentProduct::NoteCarried(const QByteArray &frame, TReading reading, int offset, int width)
 {
     SetReadingCarried(reading, CarriesField(frame, offset, width));

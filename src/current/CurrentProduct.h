@@ -97,6 +97,9 @@ protected:
     // A byte of a received frame; offsets beyond the payload read as 0.
     static quint8 FrameByte(const QByteArray &frame, int offset);
     static quint32 FrameBE(const QByteArray &frame, int offset, int width);
+    // The blower's set and actual speed at offset and the byte after; a speed above limit is no
+    // reading and shows as 0.
+    void DecodeBlower(const QByteArray &frame, int offset, double limit);
     // Tells the fit guard whether the answer's payload reached a judged reading's field.
     void NoteCarried(const QByteArray &frame, TReading reading, int offset, int width);
     // The supply voltage and the flame indicator at the model's offsets, and whether the answer

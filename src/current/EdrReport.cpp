@@ -122,36 +122,36 @@ QString EdrTableLine(const QString &label, const QList<int> &recordStarts, const
     return line;
 }
 
-namespace {
-
-QString WorkOnText(quint8 value)
+QString EdrWorkOnText(quint8 value, const TEdrWorkOnWords &words)
 {
     switch (value) {
     case 1:
-        return QStringLiteral("Тplate");
+        return words.Plate;
     case 2:
-        return QStringLiteral("Т RCU");
+        return words.Rcu;
     case 3:
-        return QStringLiteral("Тext.");
+        return words.External;
     default:
-        return QStringLiteral("Pwr");
+        return words.Power;
     }
 }
 
-} // namespace
+QStringList EdrReportHead(const TEepromImage &image, int versionAt, const QString &number,
+                          const QList<TEdrCounterField> &counters, int lastRecordAt)
+{
+    return QStringList{QStringLiteral("Version: ") + QString::number(image[versionAt]), QStringLiteral("Number: ") + number}
+           + EdrCounterLines(image, counters)
+           + QStringList{QStringLiteral("Number of the last record of failure: ") + QString::number(image[lastRecordAt]),
+                         QString()};
+}
 
 QStringList HeaterEdrReport(const TEepromImage &image)
 {
     auto be = [&](int index, int width) { return ImageBE(image, index, width); };
     auto byte = [&](int index) { return quint32(be(index, 1)); };
-    QStringList lines;
-    lines << QStringLiteral("Version: ") + QString::number(byte(2));
     // The number as the serial answer shows it: a two-digit prefix and a seven-digit number.
-    lines << QStringLiteral("Number: ") + Padded(be(3, 2), 2) + QLatin1Char('-') + Padded(be(5, 3), 7);
-    lines << EdrCounterLines(image, PowerLevelCounters(13, 1, 22));
-    lines << QStringLiteral("Number of the last record of failure: ") + QString::number(byte(78));
-    lines << QString();
-
+    QStringList lines = EdrReportHead(image, 2, Padded(be(3, 2), 2) + QLatin1Char('-') + Padded(be(5, 3), 7),
+                                      PowerLevelCounters(13, 1, 22), 78);
     const QList<int> starts = HeaterEdrRecords().Starts();
     auto row = [&](const char *label, const std::function<QString(int b)> &cell) {
         lines << EdrTableLine(QString::fromLatin1(label), starts, cell);
@@ -177,7 +177,8 @@ QStringList HeaterEdrReport(const TEepromImage &image)
     row("Ventilation is permitted        ",
         [&](int b) { return EdrTextColumn(byte(b + 26) == 1 ? QStringLiteral("V") : QStringLiteral("X")); });
     row("Switches to ventilation         ", [&](int b) { return EdrColumn(byte(b + 27)); });
-    row("Work on...                      ", [&](int b) { return EdrTextColumn(WorkOnText(quint8(byte(b + 28)))); });
+    row("Work on...                      ", [&](int b) { return EdrTextColumn(EdrWorkOnText(
+        quint8(byte(b + 28)), {QStringLiteral("Тplate"), QStringLiteral("Т RCU"), QStringLiteral("Тext."), QStringLiteral("Pwr")})); });
     return lines;
 }
 

@@ -61,6 +61,16 @@ int HeaterEdrRecordStart(int record);
 // One line of a fault-record table: the label, then one cell per record, the cell given the image
 // index at which its record starts.
 QString EdrTableLine(const QString &label, const QList<int> &recordStarts, const std::function<QString(int b)> &cell);
+// The words a record's "Work on..." cell gives its value: 1 the plate's sensor, 2 the control unit's,
+// 3 the external one, any other the power level.
+struct TEdrWorkOnWords {
+    QString Plate, Rcu, External, Power;
+};
+QString EdrWorkOnText(quint8 value, const TEdrWorkOnWords &words);
+// The head of a report: its version byte, the number as given, the counters, the number of the last
+// fault record (the byte at lastRecordAt) and an empty line.
+QStringList EdrReportHead(const TEepromImage &image, int versionAt, const QString &number,
+                          const QList<TEdrCounterField> &counters, int lastRecordAt);
 // A number right-aligned in 7 characters and a space; a text likewise.
 QString EdrColumn(qint64 value);
 QString EdrTextColumn(const QString &text);

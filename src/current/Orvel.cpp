@@ -33,6 +33,9 @@ constexpr double BlowerLimit = 200;
 // The external sensor sends this when none is fitted.
 constexpr quint8 NoExternalSensor = 127;
 
+// Its grid writes seconds in Cyrillic.
+const TGridUnits GridUnits{QStringLiteral(" с"), QStringLiteral(" Hz"), QStringLiteral(" V")};
+
 } // namespace
 
 const TCurrentModel &Hydrel7SModel()
@@ -40,7 +43,7 @@ const TCurrentModel &Hydrel7SModel()
     return Hydrel7S;
 }
 
-TOrvel::TOrvel() : TCurrentProduct(Hydrel7S) {}
+TOrvel::TOrvel() : TCurrentRowProduct(Hydrel7S, GridUnits, &TProduct::TempLiquid) {}
 
 void TOrvel::UpdateStateText()
 {
@@ -85,15 +88,7 @@ QString TOrvel::FaultName(quint8 code) const
 
 void TOrvel::DecodeStatusFields(const QByteArray &frame)
 {
-    WorkTime = qint32(FrameBE(frame, 7, 3));
-    StageTime = qint32(FrameBE(frame, 10, 3));
-    ModeTime = qint32(FrameBE(frame, 13, 3));
-    BlowerSet = FrameByte(frame, 16);
-    if (BlowerSet > BlowerLimit)
-        BlowerSet = 0;
-    BlowerActual = FrameByte(frame, 17);
-    if (BlowerActual > BlowerLimit)
-        BlowerActual = 0;
+    DecodeTimesAndBlower(frame, BlowerLimit);
     FuelPumpFrequency = FrameByte(frame, 21) / 100.0;
     PlugPwm = FrameByte(frame, 18) * 200.0;
     DecodeFlame(frame);
@@ -105,29 +100,6 @@ void TOrvel::DecodeStatusFields(const QByteArray &frame)
     NoteCarried(frame, TReading::Plate, 26, 1);
     DecodeSupply(frame);
     FaultCode = FrameByte(frame, 41);
-}
-
-void TOrvel::FillStringGrid()
-{
-    static const TGridUnits units{QStringLiteral(" с"), QStringLiteral(" Hz"), QStringLiteral(" V")};
-    const QStringList values = CurrentGridValues(*this, PlugVoltage(), units, TempLiquid);
-    for (int row = 0; row < values.size(); ++row)
-        View().SetGridCell(1, row, values[row]);
-}
-
-void TOrvel::AddChartPoints(TPresentation &charts, double x)
-{
-    AddCurrentChartPoints(charts, *this, PlugVoltage(), x, TempLiquid);
-}
-
-QString TOrvel::RunLogRow() const
-{
-    return CurrentRunLogRow(*this, PlugVoltage());
-}
-
-QString TOrvel::RunLogHeader() const
-{
-    return CurrentRunLogHeader();
 }
 
 QString TOrvel::PumpFuelRunLogHeader() const

@@ -14,33 +14,13 @@ QList<TEdrCounterField> Counters()
     return PowerLevelCounters(8, 2, 17);
 }
 
-QString WorkOnText(quint8 value)
-{
-    switch (value) {
-    case 1:
-        return QStringLiteral("Тplate");
-    case 2:
-        return QStringLiteral("Т RCU");
-    case 3:
-        return QStringLiteral("Т ext.");
-    default:
-        return QStringLiteral("Мощн");
-    }
-}
-
 } // namespace
 
 QStringList Zephal1EdrReport(const TEepromImage &image)
 {
     auto be = [&](int index, int width) { return ImageBE(image, index, width); };
     auto byte = [&](int index) { return quint32(be(index, 1)); };
-    QStringList lines;
-    lines << QStringLiteral("Version: ") + QString::number(byte(3));
-    lines << QStringLiteral("Number: ") + QString::number(be(5, 3));
-    lines << EdrCounterLines(image, Counters());
-    lines << QStringLiteral("Number of the last record of failure: ") + QString::number(byte(74));
-    lines << QString();
-
+    QStringList lines = EdrReportHead(image, 3, QString::number(be(5, 3)), Counters(), 74);
     const QList<int> starts = Records.Starts();
     auto row = [&](const QString &label, const std::function<QString(int b)> &cell) {
         lines << EdrTableLine(label, starts, cell);
@@ -66,7 +46,8 @@ QStringList Zephal1EdrReport(const TEepromImage &image)
     row(QStringLiteral("Ventilation is permitted        "),
         [&](int b) { return EdrTextColumn(byte(b + 22) == 1 ? QStringLiteral("V") : QStringLiteral("X")); });
     row(QStringLiteral("Switches to ventilation         "), [&](int b) { return EdrColumn(byte(b + 23)); });
-    row(QStringLiteral("Work on...                      "), [&](int b) { return EdrTextColumn(WorkOnText(quint8(byte(b + 24)))); });
+    row(QStringLiteral("Work on...                      "), [&](int b) { return EdrTextColumn(EdrWorkOnText(
+        quint8(byte(b + 24)), {QStringLiteral("Тplate"), QStringLiteral("Т RCU"), QStringLiteral("Т ext."), QStringLiteral("Мощн")})); });
     return lines;
 }
 

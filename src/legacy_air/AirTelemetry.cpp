@@ -1,6 +1,7 @@
 // The values of the legacy air family: the status answer with its run-log triggers, the stage and
 // fault texts, the grid, the chart points and the run-log row.
 #include "legacy_air/AirProduct.h"
+#include "core/Timer.h"
 #include "product/NumberText.h"
 
 namespace {
@@ -105,7 +106,8 @@ void TAirProduct::DecodeStatus(quint8 d1, quint8 d2)
 
 void TAirProduct::TransmitTimerEvent(QObject *sender)
 {
-    ++WorkTime;
+    // A second a tick, those a held thread let pass included.
+    WorkTime += sender == static_cast<QObject *>(TransmitTimer) ? TransmitTimer->TicksDue() : 1;
     TProduct::TransmitTimerEvent(sender);
 }
 

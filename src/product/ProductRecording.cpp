@@ -6,6 +6,7 @@
 #include "product/Product.h"
 #include "core/Dialogs.h"
 #include "core/Errors.h"
+#include "core/Timer.h"
 #include "product/Presentation.h"
 #include "product/RunLogFile.h"
 #include "serial/ComPort.h"
@@ -17,7 +18,7 @@ namespace {
 constexpr int SaveRetryMs = 5000;
 } // namespace
 
-void TProduct::TransmitTimerEvent(QObject *)
+void TProduct::TransmitTimerEvent(QObject *sender)
 {
     TraceTimerEvent(QStringLiteral(" TransmitTimerEvent"));
     auto guarded = [this](const char *step, auto &&work) {
@@ -36,7 +37,16 @@ void TProduct::TransmitTimerEvent(QObject *)
         AnswerSinceTick = false;
         return;
     }
-    guarded("RecordTick", [this] { RecordTick(); });
+    // A run keeps a row a second even when the window's thread (which the line shares) was held
+    // past several ticks: the late tick records the ones it stands for, with the values known now,
+    // all vouched for by the answer that vouches for it.
+    const int due = sender == static_cast<QObject *>(TransmitTimer) ? TransmitTimer->TicksDue() : 1;
+    const bool answered = AnswerSinceTick;
+    for (int i = 0; i < due && Running; ++i) {
+        if (i > 0)
+            AnswerSinceTick = answered;
+        guarded("RecordTick", [this] { RecordTick(); });
+    }
 }
 
 std::optional<QColor> TProduct::StageBandColor() const

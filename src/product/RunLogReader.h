@@ -18,3 +18,11 @@ struct TRunLogContent {
 };
 
 TRunLogContent ReadRunLogBytes(const QByteArray &bytes);
+
+// A run-log file read from the disk: why it could not be read (the system's words), or its content.
+struct TRunLogFile {
+    QString ReadError;
+    TRunLogContent Content;
+};
+// Throws nothing, so it may run on any thread.
+TRunLogFile ReadRunLogFile(const QString &path);

@@ -110,11 +110,19 @@ void TChart::Extend(double x, double y)
     ValueMax = qMax(ValueMax, y);
 }
 
+void TChart::HoldRedraws(bool hold)
+{
+    RedrawsHeld = hold;
+    if (!hold)
+        replot(rpQueuedReplot);
+}
+
 void TChart::AddPoint(TLineSeries *series, double x, double y)
 {
     series->AddPoint(x, y);
     Extend(x, y);
-    replot(rpQueuedReplot);
+    if (!RedrawsHeld)
+        replot(rpQueuedReplot);
 }
 
 void TChart::AddBandBar(TBandSeries *band, double start, double end, double y, const QColor &color)
@@ -122,7 +130,8 @@ void TChart::AddBandBar(TBandSeries *band, double start, double end, double y, c
     band->AddBar(start, end, y, color);
     Extend(start, y);
     Extend(end, y);
-    replot(rpQueuedReplot);
+    if (!RedrawsHeld)
+        replot(rpQueuedReplot);
 }
 
 void TChart::ClearSeries()

@@ -33,6 +33,9 @@ public:
     // Keeps this fraction of the plot height empty above and below the data (automatic ranges).
     void SetValueMargin(double fraction) { ValueMargin = fraction; }
 
+    // While held, additions do not ask for a redraw; letting go asks for one. A window filled with a
+    // long run in slices is then not redrawn between them.
+    void HoldRedraws(bool hold);
     void AddPoint(TLineSeries *series, double x, double y);
     void AddBandBar(TBandSeries *band, double start, double end, double y, const QColor &color);
     void ClearSeries();
@@ -76,6 +79,7 @@ private:
     QCPAbstractPlottable *TenthsSeries = nullptr;
     double ValueMargin = 0;
     bool IsZoomed = false;
+    bool RedrawsHeld = false;
     // Extents of everything added since the last clear, for the automatic ranges.
     bool HasData = false;
     double KeyMin = 0, KeyMax = 0, ValueMin = 0, ValueMax = 0;

@@ -13,7 +13,8 @@ void TLinePoints::Clear()
 void TLinePoints::AppendInOrder(double key, double value)
 {
     if ((PointCount & ChunkMask) == 0) {
-        Chunks.push_back(std::make_unique<TChunk>());
+        // Left uninitialised: every slot is written before it is read.
+        Chunks.push_back(std::unique_ptr<TChunk>(new TChunk));
         Bases.push_back(key);
     }
     TChunk &chunk = *Chunks.back();

@@ -13,16 +13,23 @@ void TLineSeriesSummary::Append(double value)
     const bool hasValue = !std::isnan(value);
     const float low = hasValue ? std::nextafter(float(value), -INFINITY) : INFINITY;
     const float high = hasValue ? std::nextafter(float(value), INFINITY) : -INFINITY;
-    for (int level = 0; level < Levels; ++level) {
+    // The point into its block of 16; each block that fills with it into the block above.
+    TBlock added{low, high};
+    for (int level = 0, index = PointCount; level < Levels; ++level) {
         QVector<TBlock> &blocks = Blocks[level];
-        const int block = PointCount >> (Shift * (level + 1));
+        const int block = index >> (level == 0 ? BlockShift(0) : 2);
         if (block == blocks.size()) {
-            blocks.append({low, high});
+            blocks.append(added);
         } else {
             TBlock &span = blocks[block];
-            span.Low = qMin(span.Low, low);
-            span.High = qMax(span.High, high);
+            span.Low = qMin(span.Low, added.Low);
+            span.High = qMax(span.High, added.High);
         }
+        const bool filled = level == 0 ? (PointCount + 1) % BlockPoints == 0 : (index & 3) == 3;
+        if (!filled)
+            break;
+        added = blocks[block];
+        index = block;
     }
     if (PointCount % BlockPoints == 0)
         Ends.append({float(value), float(value)});

@@ -2,10 +2,12 @@
 #include <QVector>
 #include <cmath>
 
-// The lowest and highest value of a line series' points in blocks of 16 points, of 16 such blocks,
-// and so on up: the lowest and highest value of any run of points is then read from a few blocks and
-// at most a few dozen single points, however long the run. Appending a point updates one block per
-// level. Points without a value (NaN) count in no block.
+// The lowest and highest value of a line series' points in blocks of 16 points, of 4 such blocks, of
+// 4 of those, and so on up: the lowest and highest value of any run of points is then read from at
+// most three blocks a level at either end and at most 15 single points at either end, however long
+// the run, so a pixel column of a week's run costs about what one of an hour's does. Only whole
+// blocks are ever read: appending a point updates its block of 16, and a block that fills is folded
+// into the one above. Points without a value (NaN) count in no block.
 class TLineSeriesSummary {
 public:
     // Low > High when the points hold no value.
@@ -45,7 +47,7 @@ public:
             int level = 0;
             while (level + 1 < Levels && (from & (BlockSize(level + 1) - 1)) == 0 && from + BlockSize(level + 1) <= blocksTo)
                 ++level;
-            const TBlock &block = Blocks[level][from >> (Shift * (level + 1))];
+            const TBlock &block = Blocks[level][from >> BlockShift(level)];
             take(block.Low, block.High);
             from += BlockSize(level);
         }
@@ -55,10 +57,12 @@ public:
     }
 
 private:
-    static constexpr int Shift = 4; // BlockPoints points, or 16 blocks of the level below, per block
-    static constexpr int Levels = 5;
+    // BlockPoints points a block of the lowest level, 4 blocks of the level below above it; the top
+    // level's blocks hold a million points.
+    static constexpr int Levels = 9;
 
-    static constexpr int BlockSize(int level) { return 1 << (Shift * (level + 1)); }
+    static constexpr int BlockShift(int level) { return 4 + 2 * level; }
+    static constexpr int BlockSize(int level) { return 1 << BlockShift(level); }
 
     // Rounded outwards to float, so a block never claims less than its points reach.
     struct TBlock {

@@ -1,4 +1,5 @@
 #include "views/ServiceReport.h"
+#include "core/Background.h"
 #include "core/Dialogs.h"
 #include "core/FileWriting.h"
 #include "product/RunLogFile.h"
@@ -7,6 +8,7 @@
 #include "views/fGraph.h"
 #include <QBuffer>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -14,9 +16,11 @@
 #include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTextDocument>
 #include <QUrl>
+#include <optional>
 
 namespace {
 // The page in the document's own units (pixels at 96 per inch): A4, and the graphs as wide as the
@@ -138,15 +142,6 @@ QImage RunChart(const TServiceReportInput &input, const TRunLogContent &content,
     return image;
 }
 
-TRunLogContent ReadRun(const QString &path)
-{
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly))
-        return ReadRunLogBytes(file.readAll());
-    TRunLogContent content;
-    content.Error = file.errorString();
-    return content;
-}
 
 QString Duration(qsizetype seconds)
 {
@@ -182,7 +177,20 @@ QString FaultsSection(const TServiceReportInput &input, const QList<QPair<QStrin
 }
 } // namespace
 
+QList<TRunLogFile> ReadServiceReportRuns(const QStringList &paths)
+{
+    QList<TRunLogFile> runs;
+    for (const QString &path : paths)
+        runs << ReadRunLogFile(path);
+    return runs;
+}
+
 std::unique_ptr<QTextDocument> ServiceReportDocument(const TServiceReportInput &input)
+{
+    return ServiceReportDocument(input, ReadServiceReportRuns(input.RunLogPaths));
+}
+
+std::unique_ptr<QTextDocument> ServiceReportDocument(const TServiceReportInput &input, const QList<TRunLogFile> &runs)
 {
     auto document = std::make_unique<QTextDocument>();
     document->setPageSize(PageSize);
@@ -202,11 +210,12 @@ std::unique_ptr<QTextDocument> ServiceReportDocument(const TServiceReportInput &
     for (qsizetype i = 0; i < input.RunLogPaths.size(); ++i) {
         const QString &path = input.RunLogPaths[i];
         const QString fileName = QFileInfo(path).fileName();
-        const TRunLogContent content = ReadRun(path);
-        if (!content.Error.isEmpty()) {
+        const TRunLogFile &file = runs.at(i);
+        const TRunLogContent &content = file.Content;
+        if (const QString error = file.ReadError.isEmpty() ? content.Error : file.ReadError; !error.isEmpty()) {
             html += QStringLiteral("<p>Run %1: \"%2\" could not be read: %3</p>")
                         .arg(i + 1)
-                        .arg(Escaped(QDir::toNativeSeparators(path)), Escaped(content.Error));
+                        .arg(Escaped(QDir::toNativeSeparators(path)), Escaped(error));
             continue;
         }
         const QString run = QStringLiteral("run %1").arg(i + 1);
@@ -230,6 +239,11 @@ std::unique_ptr<QTextDocument> ServiceReportDocument(const TServiceReportInput &
 
 QString WriteServiceReportPdf(const TServiceReportInput &input, const QString &path)
 {
+    return WriteServiceReportPdf(input, ReadServiceReportRuns(input.RunLogPaths), path);
+}
+
+QString WriteServiceReportPdf(const TServiceReportInput &input, const QList<TRunLogFile> &runs, const QString &path)
+{
     QByteArray pdf;
     {
         QBuffer buffer(&pdf);
@@ -237,7 +251,7 @@ QString WriteServiceReportPdf(const TServiceReportInput &input, const QString &p
         QPdfWriter writer(&buffer);
         writer.setPageSize(QPageSize(QPageSize::A4));
         writer.setTitle(QStringLiteral("Service report"));
-        ServiceReportDocument(input)->print(&writer);
+        ServiceReportDocument(input, runs)->print(&writer);
     }
     return WriteWholeFile(path, pdf);
 }
@@ -249,6 +263,47 @@ QString ProposedServiceReportPath(const TServiceReportInput &input)
                                QStringLiteral("pdf"));
 }
 
+namespace {
+// The day's runs read on a thread of their own; Await waits for them with the window's events going on.
+class TRunsReading {
+public:
+    explicit TRunsReading(const QStringList &paths) : State(std::make_shared<TState>())
+    {
+        RunInBackground<QList<TRunLogFile>>(
+            &Context, [paths] { return ReadServiceReportRuns(paths); },
+            [state = State](const QList<TRunLogFile> &runs) {
+                state->Runs = runs;
+                if (state->Waiting)
+                    state->Waiting->quit();
+            });
+    }
+
+    // The runs, or nothing when the technician cancelled the wait.
+    const std::optional<QList<TRunLogFile>> &Await(QWidget *parent)
+    {
+        if (State->Runs)
+            return State->Runs;
+        QProgressDialog progress(QStringLiteral("Reading the day's runs..."), QStringLiteral("Cancel"), 0, 0, parent);
+        progress.setWindowTitle(QStringLiteral("Service report"));
+        progress.setMinimumDuration(500);
+        QEventLoop loop;
+        QObject::connect(&progress, &QProgressDialog::canceled, &loop, &QEventLoop::quit);
+        State->Waiting = &loop;
+        loop.exec();
+        State->Waiting = nullptr;
+        return State->Runs;
+    }
+
+private:
+    struct TState {
+        std::optional<QList<TRunLogFile>> Runs;
+        QEventLoop *Waiting = nullptr;
+    };
+    QObject Context; // the result is dropped once the offer is over
+    std::shared_ptr<TState> State;
+};
+} // namespace
+
 void OfferServiceReport(QWidget *parent, const TServiceReportInput &input)
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Service report"),
@@ -258,12 +313,18 @@ void OfferServiceReport(QWidget *parent, const TServiceReportInput &input)
                     QMessageBox::Cancel, parent);
     QPushButton *print = box.addButton(QStringLiteral("Print..."), QMessageBox::AcceptRole);
     QPushButton *save = box.addButton(QStringLiteral("Save PDF..."), QMessageBox::AcceptRole);
+    TRunsReading reading(input.RunLogPaths);
     box.exec();
+    if (box.clickedButton() != print && box.clickedButton() != save)
+        return;
+    const std::optional<QList<TRunLogFile>> &runs = reading.Await(parent);
+    if (!runs)
+        return;
     if (box.clickedButton() == print) {
         QPrinter printer;
         QPrintDialog dialog(&printer, parent);
         if (dialog.exec() == QDialog::Accepted)
-            ServiceReportDocument(input)->print(&printer);
+            ServiceReportDocument(input, *runs)->print(&printer);
     } else if (box.clickedButton() == save) {
         const QString path = FinishSavePath(
             FileDialogSavePath(parent, QStringLiteral("Save service report"), ProposedServiceReportPath(input),
@@ -271,7 +332,7 @@ void OfferServiceReport(QWidget *parent, const TServiceReportInput &input)
             QStringLiteral("pdf"));
         if (path.isEmpty())
             return;
-        const QString error = WriteServiceReportPdf(input, path);
+        const QString error = WriteServiceReportPdf(input, *runs, path);
         if (!error.isEmpty())
             ShowMessage(error);
     }

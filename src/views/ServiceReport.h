@@ -27,12 +27,19 @@ struct TServiceReportInput {
     std::function<void(const TRunLogContent &, TPresentation &)> DrawRun;
 };
 
-// The report laid out for A4 paper.
+// The day's run logs read from their files, in the order of the paths. Throws nothing, so it may run
+// on any thread.
+QList<TRunLogFile> ReadServiceReportRuns(const QStringList &paths);
+// The report laid out for A4 paper, with the runs read from input's paths (by default read here).
+std::unique_ptr<QTextDocument> ServiceReportDocument(const TServiceReportInput &input, const QList<TRunLogFile> &runs);
 std::unique_ptr<QTextDocument> ServiceReportDocument(const TServiceReportInput &input);
 // Writes the report as a PDF file; the message naming the fault, or empty when written.
+QString WriteServiceReportPdf(const TServiceReportInput &input, const QList<TRunLogFile> &runs, const QString &path);
 QString WriteServiceReportPdf(const TServiceReportInput &input, const QString &path);
 // "[serial] yyyy-mm-dd service report.pdf" in the run-log folder.
 QString ProposedServiceReportPath(const TServiceReportInput &input);
 // Asks whether to print the report (the print dialog) or save it as PDF (the file dialog, proposing
-// the name above), and does it; a file that cannot be written is said in a message.
+// the name above), and does it; a file that cannot be written is said in a message. The runs are read
+// away from the window's thread while the question is asked; a reading that outlasts the choice by
+// more than half a second shows its progress and can be cancelled.
 void OfferServiceReport(QWidget *parent, const TServiceReportInput &input);

@@ -1,5 +1,4 @@
 #include "sim/current/CurrentHeaterSim.h"
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -107,28 +106,12 @@ qsizetype TCurrentHeaterSim::ListenForWakeUp(const QByteArray &bytes)
 
 bool TCurrentHeaterSim::SetFailureMode(const QString &name)
 {
-    static const QRegularExpression faultPattern(QStringLiteral("^fault-(\\d{1,3})$"));
-    if (Line.Select(name) || Faults.Select(name))
-        return true;
-    if (name == QLatin1String("none")) {
-        Line.Clear();
-        Faults.Clear();
-        IgnoreNextEepromRequest = false;
-        Physics.SetFaultCode(0);
-    } else if (name == QLatin1String("edr-first-request-unanswered")) {
-        IgnoreNextEepromRequest = true;
-    } else if (const auto match = faultPattern.match(name); match.hasMatch() && match.captured(1).toInt() <= 255) {
-        Physics.SetFaultCode(quint8(match.captured(1).toInt()));
-    } else {
-        return false;
-    }
-    return true;
+    return Modes.Select(name);
 }
 
 QStringList TCurrentHeaterSim::FailureModes() const
 {
-    return QStringList{QStringLiteral("none")} + TLineFaults::Names() + THeaterFaults::Names()
-         + QStringList{QStringLiteral("fault-27"), QStringLiteral("edr-first-request-unanswered")};
+    return Modes.Names(27);
 }
 
 void TCurrentHeaterSim::Handle(const SimFraming::TRequest &request)

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Scheduler.h"
+#include "sim/FailureModes.h"
 #include "sim/HeaterFaults.h"
 #include "sim/HeaterSimulator.h"
 #include "sim/LineFaults.h"
@@ -91,4 +92,6 @@ private:
 
     TScheduler::TaskId StepTask = 0;
     TScheduler::TaskId StatusTask = 0;
+    const TFailureModes Modes{Line, Faults, [this](quint8 code) { Physics.SetFaultCode(code); },
+                              {{QStringLiteral("edr-first-request-unanswered"), &IgnoreNextEepromRequest}}};
 };

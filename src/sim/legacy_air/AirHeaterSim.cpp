@@ -1,5 +1,4 @@
 #include "sim/legacy_air/AirHeaterSim.h"
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -108,31 +107,12 @@ void TAirHeaterSim::LineBaudRateChanged(qint32 bitsPerSecond)
 
 bool TAirHeaterSim::SetFailureMode(const QString &name)
 {
-    static const QRegularExpression faultPattern(QStringLiteral("^fault-(\\d{1,3})$"));
-    if (Line.Select(name) || Faults.Select(name))
-        return true;
-    if (name == QLatin1String("none")) {
-        Line.Clear();
-        Faults.Clear();
-        FaultCode = 0;
-        BadDumpSum = false;
-        NoCalibration = false;
-    } else if (name == QLatin1String("bad-dump-sum")) {
-        BadDumpSum = true;
-    } else if (name == QLatin1String("no-calibration")) {
-        NoCalibration = true;
-    } else if (const auto match = faultPattern.match(name); match.hasMatch() && match.captured(1).toInt() <= 255) {
-        FaultCode = quint8(match.captured(1).toInt());
-    } else {
-        return false;
-    }
-    return true;
+    return Modes.Select(name);
 }
 
 QStringList TAirHeaterSim::FailureModes() const
 {
-    return QStringList{QStringLiteral("none")} + TLineFaults::Names() + THeaterFaults::Names()
-         + QStringList{QStringLiteral("fault-5"), QStringLiteral("bad-dump-sum"), QStringLiteral("no-calibration")};
+    return Modes.Names(5);
 }
 
 void TAirHeaterSim::Receive(const QByteArray &bytes)

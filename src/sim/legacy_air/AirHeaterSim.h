@@ -1,5 +1,6 @@
 #pragma once
 #include "core/Scheduler.h"
+#include "sim/FailureModes.h"
 #include "sim/HeaterFaults.h"
 #include "sim/HeaterSimulator.h"
 #include "sim/LineFaults.h"
@@ -86,4 +87,6 @@ private:
     double Speed = 1.0;
     TScheduler::TaskId AnswerTask = 0;
     TScheduler::TaskId StepTask = 0;
+    const TFailureModes Modes{Line, Faults, [this](quint8 code) { FaultCode = code; },
+                              {{QStringLiteral("bad-dump-sum"), &BadDumpSum}, {QStringLiteral("no-calibration"), &NoCalibration}}};
 };

@@ -1,6 +1,5 @@
 #include "sim/legacy_liquid/Hydrel7HeaterSim.h"
 #include "sim/legacy_liquid/Hydrel7Eeprom.h"
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -95,33 +94,12 @@ void THydrel7HeaterSim::LineBaudRateChanged(qint32 bitsPerSecond)
 
 bool THydrel7HeaterSim::SetFailureMode(const QString &name)
 {
-    static const QRegularExpression faultPattern(QStringLiteral("^fault-(\\d{1,3})$"));
-    if (Line.Select(name) || Faults.Select(name))
-        return true;
-    if (name == QLatin1String("none")) {
-        Line.Clear();
-        Faults.Clear();
-        FaultCode = 0;
-        FiUnanswered = EdrUnanswered = SkipNextConfirmation = false;
-    } else if (name == QLatin1String("fi-unanswered")) {
-        FiUnanswered = true;
-    } else if (name == QLatin1String("edr-unanswered")) {
-        EdrUnanswered = true;
-    } else if (name == QLatin1String("unconfirmed-once")) {
-        SkipNextConfirmation = true;
-    } else if (const auto match = faultPattern.match(name); match.hasMatch() && match.captured(1).toInt() <= 255) {
-        FaultCode = quint8(match.captured(1).toInt());
-    } else {
-        return false;
-    }
-    return true;
+    return Modes.Select(name);
 }
 
 QStringList THydrel7HeaterSim::FailureModes() const
 {
-    return QStringList{QStringLiteral("none")} + TLineFaults::Names() + THeaterFaults::Names()
-         + QStringList{QStringLiteral("fault-9"), QStringLiteral("fi-unanswered"), QStringLiteral("unconfirmed-once"),
-                       QStringLiteral("edr-unanswered")};
+    return Modes.Names(9);
 }
 
 void THydrel7HeaterSim::Receive(const QByteArray &bytes)
