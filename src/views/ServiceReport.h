@@ -25,6 +25,8 @@ struct TServiceReportInput {
     QStringList RunLogPaths; // the day's run logs, in the order they ran
     // Draws a run log's rows into a graphs window as a saved run is drawn again.
     std::function<void(const TRunLogContent &, TPresentation &)> DrawRun;
+    // A fault code in words by the heater model's own table; empty for a code it does not name.
+    std::function<QString(int code)> NameFault;
 };
 
 // The report laid out for A4 paper.
@@ -34,5 +36,6 @@ QString WriteServiceReportPdf(const TServiceReportInput &input, const QString &p
 // "[serial] yyyy-mm-dd service report.pdf" in the run-log folder.
 QString ProposedServiceReportPath(const TServiceReportInput &input);
 // Asks whether to print the report (the print dialog) or save it as PDF (the file dialog, proposing
-// the name above), and does it; a file that cannot be written is said in a message.
-void OfferServiceReport(QWidget *parent, const TServiceReportInput &input);
+// the name above), and does it; a file that cannot be written is said in a message. The path of the
+// PDF file written; empty when none was.
+QString OfferServiceReport(QWidget *parent, const TServiceReportInput &input);
