@@ -151,8 +151,8 @@ qint64 RunLogFolderOf(const QString &folder, int files)
         QByteArray text = "Stage;Mode;WTime;StTime;MdTime;SB;ASB;FP Freq.;Plug Voltage;Plug PWM impulse/1000;FI;"
                           "T ext. sens.;T plate;Voltage;FaultCode;\r\n";
         for (int t = 0; t < 600; ++t)
-            text += QString::asprintf("%d;1;%d;%d;%d;40;39;2,50;8,0;120;%d;-5;%d;12,6;0;\r\n", t < 100 ? 1 : 3, t, t, t,
-                                      60 + (t + i) % 200, 20 + t / 10)
+            text += QString::asprintf("%d;1;%d;%d;%d;40;39;2,50;8,0;120;%d;-5;%d;12,6;0;\r\n", t < 100 ? 1 : 3, i * 1000 + t, t,
+                                      t, 60 + (t + i) % 200, 20 + t / 10)
                         .toLatin1();
         QFile file(QStringLiteral("%1/[%2] 2026-12-01 10-00-00.csv").arg(folder, Serial(i)));
         if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
@@ -169,9 +169,10 @@ void BM_HistoryImport(benchmark::State &state)
     const qint64 bytes = RunLogFolderOf(folder, 1000);
     qint64 longest = 0;
     int imported = 0;
+    int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const QString path = dir.filePath(QStringLiteral("import-%1.sqlite").arg(state.iterations()));
+        const QString path = dir.filePath(QStringLiteral("import-%1.sqlite").arg(++round));
         QEventLoop loop;
         QElapsedTimer sinceLast;
         QTimer tick;
