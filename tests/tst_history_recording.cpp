@@ -80,6 +80,19 @@ class TestHistoryRecording : public QObject {
         History->Drain();
         QCoreApplication::sendPostedEvents();
     }
+    // The history on this file, a Hydrel-7S run twice and its EDR read: both runs saved to their files
+    // whatever becomes of the history.
+    void TwoRunsAndARead(const QString &path)
+    {
+        StartHistory(path);
+        QVERIFY(Connect(QStringLiteral("Hydrel-7S")));
+        const QStringList before = RunFiles();
+        QVERIFY(RecordRun());
+        QVERIFY(RecordRun());
+        QVERIFY(ReadEdr());
+        Settle();
+        QCOMPARE(RunFiles().size(), before.size() + 2);
+    }
     int HistoryOffLines() const
     {
         int count = 0;
@@ -237,14 +250,9 @@ private slots:
         QVERIFY(locker.open());
         QVERIFY(QSqlQuery(locker).exec(QStringLiteral("BEGIN IMMEDIATE")));
 
-        StartHistory(path);
-        QVERIFY(Connect(QStringLiteral("Hydrel-7S")));
-        const QStringList before = RunFiles();
-        QVERIFY(RecordRun());
-        QVERIFY(RecordRun());
-        QVERIFY(ReadEdr());
-        Settle();
-        QCOMPARE(RunFiles().size(), before.size() + 2);
+        TwoRunsAndARead(path);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(HistoryOffLines(), 0);
         QCOMPARE(H->LogLines().filter(QStringLiteral("The service history in \"") + QDir::toNativeSeparators(path) + QStringLiteral("\" waits")).size(), 1);
         QCOMPARE(frmMain->Status->HistoryText(), QStringLiteral("History waiting"));
@@ -334,14 +342,9 @@ private slots:
             QFile(Dir->path()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         });
 
-        StartHistory(path);
-        QVERIFY(Connect(QStringLiteral("Hydrel-7S")));
-        const QStringList before = RunFiles();
-        QVERIFY(RecordRun());
-        QVERIFY(RecordRun());
-        QVERIFY(ReadEdr());
-        Settle();
-        QCOMPARE(RunFiles().size(), before.size() + 2);
+        TwoRunsAndARead(path);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(HistoryOffLines(), 1);
         QVERIFY2(H->LogContains(reason), qPrintable(H->LogLines().filter(HistoryOff).join('\n')));
         QCOMPARE(frmMain->Status->HistoryText(), QStringLiteral("History off"));

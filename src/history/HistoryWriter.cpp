@@ -260,13 +260,7 @@ bool THistoryWriter::WriteRun(const THistoryEntry &entry)
 void THistoryWriter::NoteHeater(const QString &model, const QString &serialNumber, const QString &firmware,
                                 const QDateTime &at)
 {
-    THistoryEntry entry;
-    entry.Kind = THistoryEntry::Heater;
-    entry.Model = model;
-    entry.SerialNumber = serialNumber;
-    entry.Firmware = firmware;
-    entry.At = at;
-    Add(std::move(entry));
+    Add({THistoryEntry::Heater, model, serialNumber, firmware, QString(), at, QByteArray(), QString()});
 }
 
 void THistoryWriter::NoteRun(const QString &model, const QString &csvPath, const QDateTime &ended)
@@ -274,13 +268,8 @@ void THistoryWriter::NoteRun(const QString &model, const QString &csvPath, const
     const std::optional<TRunLogName> name = ParseRunLogName(QFileInfo(csvPath).fileName());
     if (!name || name->SerialNumber == UnidentifiedSerialNumber())
         return;
-    THistoryEntry entry;
-    entry.Kind = THistoryEntry::Run;
-    entry.Model = model;
-    entry.SerialNumber = name->SerialNumber;
-    entry.Path = QFileInfo(csvPath).absoluteFilePath();
-    entry.At = ended;
-    Add(std::move(entry));
+    Add({THistoryEntry::Run, model, name->SerialNumber, QString(), QFileInfo(csvPath).absoluteFilePath(), ended,
+         QByteArray(), QString()});
 }
 
 void THistoryWriter::NoteEdrRead(const QString &model, const QString &serialNumber, const QString &firmware,
@@ -288,13 +277,5 @@ void THistoryWriter::NoteEdrRead(const QString &model, const QString &serialNumb
 {
     if (serialNumber.isEmpty())
         return;
-    THistoryEntry entry;
-    entry.Kind = THistoryEntry::EdrRead;
-    entry.Model = model;
-    entry.SerialNumber = serialNumber;
-    entry.Firmware = firmware;
-    entry.At = readAt;
-    entry.Image = image;
-    entry.Report = report;
-    Add(std::move(entry));
+    Add({THistoryEntry::EdrRead, model, serialNumber, firmware, QString(), readAt, image, report});
 }
