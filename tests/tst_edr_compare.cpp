@@ -83,6 +83,36 @@ private slots:
         QCOMPARE(comparison.Rows.isEmpty(), changes.isEmpty());
     }
 
+    // An operating time's change in the sentence and in the table is the difference of the two values
+    // the table shows, to their last digit.
+    void hoursAgreeWithTheTable_data()
+    {
+        QTest::addColumn<quint64>("before");
+        QTest::addColumn<quint64>("after");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("72.4 h to 83.6 h") << quint64(260800) << quint64(300786) << "+11.2 hours" << "operating time up by 11.2 hours";
+        QTest::newRow("83.6 h back to 72.4 h") << quint64(300786) << quint64(260800) << "-11.2 hours (went back)"
+                                               << "operating time from 83.6 h to 72.4 h";
+        QTest::newRow("within a tenth") << quint64(3600) << quint64(3660) << "+1 minutes" << "operating time up by 1 minutes";
+    }
+    void hoursAgreeWithTheTable()
+    {
+        QFETCH(quint64, before);
+        QFETCH(quint64, after);
+        QFETCH(QString, change);
+        QFETCH(QString, sentence);
+        const auto read = [](quint64 seconds, int day) {
+            TEdrRead read{QDateTime(QDate(2026, 3, day), QTime(9, 0)), {}};
+            read.Summary.Counters << TEdrCounter{QStringLiteral("Operating time"), QStringLiteral("s"), seconds};
+            return read;
+        };
+        const TEdrComparison comparison = CompareEdrReads(read(before, 1), read(after, 2));
+        QCOMPARE(comparison.Rows.size(), 1);
+        QCOMPARE(comparison.Rows[0].Change, change);
+        QVERIFY2(comparison.Text.contains(sentence), qPrintable(comparison.Text));
+    }
+
     // The rows of the table: a counter with both values and the change, a fault code with the number of
     // its records in each read.
     void rows()

@@ -9,6 +9,8 @@
 #include "support/Harness.h"
 #include <QAction>
 #include <QFile>
+#include <QProgressDialog>
+#include <sys/stat.h>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -109,6 +111,83 @@ private slots:
         QCOMPARE(store.Runs(known).size(), 1);
     }
 
+    // What is no run log to read is named and skipped without reading it: a link to a device, a pipe
+    // (which would wait for ever), a file larger than a month of rows; a value that does not fit
+    // names its line; the same run from another folder or through a link is the run already imported.
+    void skipsWhatIsNoRunLogToRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("link to a device") << "device" << "not a regular file";
+        QTest::newRow("pipe") << "pipe" << "not a regular file";
+        QTest::newRow("larger than a month") << "huge" << "653 MB, larger than a run log of a month; not read";
+        QTest::newRow("stage past an int") << "stage" << "Line 3: the stage 1e+20 is not a whole number from 0 to 2147483647.";
+        QTest::newRow("fault code with a fraction") << "fault" << "Line 2: the fault code 3.7 is not a whole number from 0 to 2147483647.";
+        QTest::newRow("same run, other folder") << "copy" << "already in the history";
+        QTest::newRow("same run, through a link") << "link" << "already in the history";
+    }
+    void skipsWhatIsNoRunLogToRead()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        const QString name = QStringLiteral("[700000001] 2026-12-02 11-00-00.csv");
+        const QString path = RunPath(name);
+        THistoryStore store;
+        QVERIFY(store.Open(Dir.filePath(QStringLiteral("h.sqlite"))));
+        QTemporaryDir other;
+        const QByteArray good = RunLog(LiquidHeader, LiquidRow, 12);
+        if (kind == "device") {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else if (kind == "pipe") {
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        } else if (kind == "huge") {
+            Write(path, RunLog(LiquidHeader, LiquidRow, 1));
+            QVERIFY(QFile(path).resize(31LL * 24 * 3600 * 256 + 1));
+        } else if (kind == "stage") {
+            Write(path, RunLog(LiquidHeader, LiquidRow, 1) + QByteArray("99999999999999999999;10;30;30;1.20;6.5;100;40;42;30;24.8;1;1;7;\r\n"));
+        } else if (kind == "fault") {
+            Write(path, RunLog(LiquidHeader, QStringLiteral("2;10;30;30;1.20;6.5;100;40;42;30;24.8;1;1;3.7;"), 2));
+        } else {
+            Write(other.filePath(name), good);
+            QCOMPARE(ImportRunLogs(store, other.path(), [](const QString &) {}).Imported, 1);
+            if (kind == "copy")
+                Write(RunPath(QStringLiteral("[700000001] 2026-12-02 11-00-00.csv")), good);
+            else
+                QVERIFY(QFile::link(other.filePath(name), path));
+        }
+        QStringList logged;
+        const TImportOutcome outcome = ImportRunLogs(store, Folder(), [&](const QString &line) { logged << line; });
+        QCOMPARE(outcome.Imported, 0);
+        QCOMPARE(outcome.Skipped, QStringList{name + QStringLiteral(" (") + reason + QLatin1Char(')')});
+        QCOMPARE(logged.size(), 1);
+        QVERIFY2(logged[0].contains(QDir::toNativeSeparators(path)), qPrintable(logged[0]));
+        // Nothing is stored cut or wrapped: the history holds at most the one run imported before.
+        QCOMPARE(store.Heaters(QString(), 0, 10).Total, qint64(kind == "copy" || kind == "link" ? 1 : 0));
+    }
+
+    // Cancelled after the first file, the import stops there and says so; what it imported stays.
+    void cancelStopsBeforeTheNextFile()
+    {
+        for (int i = 0; i < 3; ++i)
+            Write(RunPath(QStringLiteral("[70000000%1] 2026-12-02 11-00-00.csv").arg(i)), RunLog(LiquidHeader, LiquidRow, 5));
+        THistoryStore store;
+        QVERIFY(store.Open(Dir.filePath(QStringLiteral("h.sqlite"))));
+        std::atomic<bool> cancel = false;
+        QList<QPair<int, int>> steps;
+        TImportControl control;
+        control.Cancel = &cancel;
+        control.Progress = [&](int done, int total) {
+            steps << qMakePair(done, total);
+            cancel = done == 1;
+        };
+        const TImportOutcome outcome = ImportRunLogs(store, Folder(), [](const QString &) {}, control);
+        QVERIFY(outcome.Cancelled);
+        QCOMPARE(outcome.Imported, 1);
+        QCOMPARE(steps, (QList<QPair<int, int>>{{0, 3}, {1, 3}}));
+        QVERIFY(outcome.Summary().startsWith(QStringLiteral("Import cancelled. Imported 1 run log")));
+        QCOMPARE(store.Heaters(QString(), 0, 10).Total, qint64(1));
+    }
+
     // Through the menu: the folder the technician picks, the outcome in the log and in a message.
     void menuItemImportsIntoTheProgramsHistory()
     {
@@ -128,9 +207,11 @@ private slots:
 
         frmMain->AskImportFolder = [this](const QString &) { return Folder(); };
         frmMain->actImportRunLogs->trigger();
+        // The import goes on its own thread: the window shows its progress and returns at once.
+        QVERIFY(frmMain->findChild<QProgressDialog *>(QStringLiteral("dlgImportProgress")));
         const QString outcome = QStringLiteral("Imported 1 run log, skipped 1: [700000001] 2026-12-02 12-00-00.csv "
                                                "(Line 1: the header is not that of a run log of this program.)");
-        QCOMPARE(h.Messages(), QStringList{outcome});
+        QTRY_COMPARE_WITH_TIMEOUT(h.Messages(), QStringList{outcome}, 10000);
         QVERIFY(h.LogContains(outcome));
         QVERIFY(h.LogContains(QStringLiteral("Run log not imported: \"") + QDir::toNativeSeparators(RunPath("[700000001] 2026-12-02 12-00-00.csv"))));
         THistoryStore store;

@@ -8,10 +8,12 @@
 #include "app/fMain.h"
 #include "history/HistoryStore.h"
 #include "product/Product.h"
+#include "product/RunJournal.h"
 #include "product/RunLogFile.h"
 #include "sim/HeaterSimulator.h"
 #include "sim/Simulators.h"
 #include "support/Harness.h"
+#include "support/RunLogHeaders.h"
 #include "views/fBB.h"
 #include "views/fControl.h"
 #include <QCoreApplication>
@@ -77,6 +79,19 @@ class TestHistoryRecording : public QObject {
     {
         History->Drain();
         QCoreApplication::sendPostedEvents();
+    }
+    // The history on this file, a Hydrel-7S run twice and its EDR read: both runs saved to their files
+    // whatever becomes of the history.
+    void TwoRunsAndARead(const QString &path)
+    {
+        StartHistory(path);
+        QVERIFY(Connect(QStringLiteral("Hydrel-7S")));
+        const QStringList before = RunFiles();
+        QVERIFY(RecordRun());
+        QVERIFY(RecordRun());
+        QVERIFY(ReadEdr());
+        Settle();
+        QCOMPARE(RunFiles().size(), before.size() + 2);
     }
     int HistoryOffLines() const
     {
@@ -214,13 +229,81 @@ private slots:
         QCOMPARE(store.Heaters(QString(), 0, 100).Total, qint64(1));
     }
 
+    // Another program holds the file while two runs are saved and the EDR read: the runs are saved
+    // as before, the log and the status bar say once that the history waits, and once the file is
+    // free every record is written by itself, the status bar clear again.
+    void lockedFileWaitsAndLosesNothing()
+    {
+        const QString path = Dir->filePath(QStringLiteral("history.sqlite"));
+        {
+            THistoryStore store;
+            QVERIFY(store.Open(path));
+        }
+        QSqlDatabase locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
+        auto unlock = qScopeGuard([&] {
+            if (locker.isOpen())
+                locker.close();
+            locker = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("locker"));
+        });
+        locker.setDatabaseName(path);
+        QVERIFY(locker.open());
+        QVERIFY(QSqlQuery(locker).exec(QStringLiteral("BEGIN IMMEDIATE")));
+
+        TwoRunsAndARead(path);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(HistoryOffLines(), 0);
+        QCOMPARE(H->LogLines().filter(QStringLiteral("The service history in \"") + QDir::toNativeSeparators(path) + QStringLiteral("\" waits")).size(), 1);
+        QCOMPARE(frmMain->Status->HistoryText(), QStringLiteral("History waiting"));
+
+        QVERIFY(QSqlQuery(locker).exec(QStringLiteral("ROLLBACK")));
+        QTRY_VERIFY_WITH_TIMEOUT(H->LogContains(QStringLiteral("is written again")), 10000);
+        QCOMPARE(frmMain->Status->HistoryText(), QString());
+        THistoryStore store;
+        QVERIFY(store.Open(path));
+        const QList<THeaterRecord> heaters = store.HeatersWithSerial(CurrentProduct->SerialNumberText);
+        QCOMPARE(heaters.size(), 1);
+        QCOMPARE(store.Runs(heaters[0].Id).size(), 2);
+        QCOMPARE(store.EdrReads(heaters[0].Id).size(), 1);
+    }
+
+    // A run a crash left in its journal is recovered at start and recorded under the heater its
+    // journal names, with the model its header tells.
+    void recoveredRunIsRecorded()
+    {
+        QTemporaryDir program;
+        QVERIFY(QDir().mkpath(TRunJournal::Folder()));
+        QFile journal(TRunJournal::Folder() + QStringLiteral("run-left-behind.runjournal"));
+        QVERIFY(journal.open(QIODevice::WriteOnly));
+        QByteArray run = "700000001\n" + RunLogHeaders::English.toLatin1() + "\r\n";
+        for (int row = 0; row < 40; ++row)
+            run += "3;0;3;1;3;60;60;2,50;0;0;420;-3;48;12,2;0;\r\n";
+        journal.write(run);
+        journal.close();
+
+        const QString path = Dir->filePath(QStringLiteral("history.sqlite"));
+        StartHistory(path);
+        RecoverUnsavedRuns(program.path());
+        Settle();
+        QVERIFY(H->LogContains(QStringLiteral("Unsaved run of the last session recovered")));
+        THistoryStore store;
+        QVERIFY(store.Open(path));
+        const QList<THeaterRecord> heaters = store.HeatersWithSerial(QStringLiteral("700000001"));
+        QCOMPARE(heaters.size(), 1);
+        QCOMPARE(heaters[0].Model, QStringLiteral("Hydrel-7S / Zephal-1 / Zephal-33 [new rev.]"));
+        const QList<TRunRecord> runs = store.Runs(heaters[0].Id);
+        QCOMPARE(runs.size(), 1);
+        QCOMPARE(QFileInfo(runs[0].CsvPath).absolutePath(), QFileInfo(program.path()).absoluteFilePath());
+        QCOMPARE(runs[0].DurationSeconds, qint64(40));
+    }
+
     // Whatever is wrong with the file, the run is saved as before, and the program says once, in
     // the log and the status bar, that it goes on without history; it asks nothing.
     void unusableFileLeavesRunsAlone_data()
     {
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("reason"); // as SQLite or the writer words it
-        QTest::newRow("locked by another program") << "locked" << "database is locked";
         QTest::newRow("read-only") << "read-only" << "readonly database";
         QTest::newRow("not a database") << "garbage" << "file is not a database";
         QTest::newRow("folder cannot be made") << "no folder" << "the folder cannot be made";
@@ -230,22 +313,7 @@ private slots:
         QFETCH(QString, damage);
         QFETCH(QString, reason);
         QString path = Dir->filePath(QStringLiteral("history.sqlite"));
-        QSqlDatabase locker;
-        auto unlock = qScopeGuard([&] {
-            if (locker.isOpen())
-                locker.close();
-            locker = QSqlDatabase();
-            QSqlDatabase::removeDatabase(QStringLiteral("locker"));
-        });
-        if (damage == QStringLiteral("locked")) {
-            locker = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("locker"));
-            locker.setDatabaseName(path);
-            QVERIFY(locker.open());
-            QSqlQuery hold(locker);
-            QVERIFY(hold.exec(QStringLiteral("PRAGMA locking_mode = EXCLUSIVE")));
-            QVERIFY(hold.exec(QStringLiteral("BEGIN EXCLUSIVE")));
-            QVERIFY(hold.exec(QStringLiteral("CREATE TABLE other_program(a)")));
-        } else if (damage == QStringLiteral("read-only")) {
+        if (damage == QStringLiteral("read-only")) {
             {
                 THistoryStore store;
                 QVERIFY(store.Open(path));
@@ -274,14 +342,9 @@ private slots:
             QFile(Dir->path()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         });
 
-        StartHistory(path);
-        QVERIFY(Connect(QStringLiteral("Hydrel-7S")));
-        const QStringList before = RunFiles();
-        QVERIFY(RecordRun());
-        QVERIFY(RecordRun());
-        QVERIFY(ReadEdr());
-        Settle();
-        QCOMPARE(RunFiles().size(), before.size() + 2);
+        TwoRunsAndARead(path);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(HistoryOffLines(), 1);
         QVERIFY2(H->LogContains(reason), qPrintable(H->LogLines().filter(HistoryOff).join('\n')));
         QCOMPARE(frmMain->Status->HistoryText(), QStringLiteral("History off"));

@@ -122,36 +122,52 @@ private slots:
         QVERIFY(!store.AddRun(1, QStringLiteral("/runs/a.csv"), At(QStringLiteral("2026-12-09 10:00")), Summary(5)));
     }
 
-    // A file this program did not write, or of a version it does not know, is not touched.
+    // A file this program did not write, or of a version it does not know, is refused and left byte
+    // for byte as it was: nothing is written or switched before its kind and version are read.
     void refusesFilesItCannotUpgrade_data()
     {
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("statements");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("garbage") << QByteArray(4096, '\x5a') << "not a database";
-        QTest::newRow("newer version") << QByteArray() << "newer version";
+        QTest::newRow("garbage") << QByteArray(4096, '\x5a') << QStringList() << "not a database";
+        QTest::newRow("newer version") << QByteArray() << QStringList{"PRAGMA user_version = 99"} << "newer version";
+        QTest::newRow("another program's file")
+            << QByteArray() << QStringList{"CREATE TABLE contacts(name TEXT, phone TEXT)", "INSERT INTO contacts VALUES('a', '1')"}
+            << "another program's tables";
     }
     void refusesFilesItCannotUpgrade()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, statements);
         QFETCH(QString, reason);
         const QString path = NewPath(QStringLiteral("refused-%1.sqlite").arg(QTest::currentDataTag()));
         if (bytes.isEmpty()) {
             {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("newer"));
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
                 db.setDatabaseName(path);
                 QVERIFY(db.open());
-                QVERIFY(QSqlQuery(db).exec(QStringLiteral("PRAGMA user_version = 99")));
+                for (const QString &statement : statements)
+                    QVERIFY(QSqlQuery(db).exec(statement));
                 db.close();
             }
-            QSqlDatabase::removeDatabase(QStringLiteral("newer"));
+            QSqlDatabase::removeDatabase(QStringLiteral("other"));
         } else {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(bytes);
         }
-        THistoryStore store;
-        QVERIFY(!store.Open(path));
-        QVERIFY2(store.Error().contains(reason), qPrintable(store.Error()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        {
+            THistoryStore store;
+            QVERIFY(!store.Open(path));
+            QVERIFY2(store.Error().contains(reason), qPrintable(store.Error()));
+        }
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.readAll() == before);
+        QVERIFY(!QFile::exists(path + QStringLiteral("-wal")));
     }
 
     // Heaters seen last come first; the search narrows by a part of the serial number or the model,
@@ -236,6 +252,31 @@ private slots:
         QCOMPARE(read->Report, QStringLiteral("line 1\nline 2"));
         QVERIFY(!store.EdrRead(reads[0].Id + 100));
         QVERIFY(store.Runs(other).isEmpty());
+    }
+
+    // A run belongs to the day it started, also one that ran past midnight or for a week: that day's
+    // visit counts it, and no later day does.
+    void runBelongsToTheDayItStarted_data()
+    {
+        QTest::addColumn<QDateTime>("started");
+        QTest::addColumn<int>("seconds");
+        QTest::newRow("23:30 to 00:30") << At("2026-12-07 23:30") << 3600;
+        QTest::newRow("seven days") << At("2026-12-01 10:00") << 7 * 86400;
+        QTest::newRow("within the day") << At("2026-12-03 08:00") << 600;
+    }
+    void runBelongsToTheDayItStarted()
+    {
+        QFETCH(QDateTime, started);
+        QFETCH(int, seconds);
+        THistoryStore store;
+        QVERIFY(store.Open(NewPath(QStringLiteral("day-%1.sqlite").arg(QTest::currentDataTag()))));
+        const qint64 id = *store.NoteHeater("Zephal-1", "010098765", "7.2", started);
+        QVERIFY(store.AddRun(id, "/runs/long.csv", started.addSecs(seconds), Summary(seconds)));
+        const QList<TVisitRecord> visits = store.Visits(id);
+        QCOMPARE(visits.size(), 1);
+        QCOMPARE(visits[0].Day, started.date());
+        QCOMPARE(visits[0].Runs, 1);
+        QCOMPARE(store.Runs(id)[0].Started, started);
     }
 
     // A heater imported under the three models its run logs' header fits is the one identified later

@@ -315,6 +315,15 @@ private slots:
         QVERIFY(first->RunLogPaths.isEmpty());
     }
 
+    // A service report saved from the window is confirmed in the status bar with its path.
+    void savedReportIsConfirmed()
+    {
+        frmMain->actHistory->trigger();
+        const QString pdf = Dir.filePath(QStringLiteral("[070001234] 2026-12-05 service report.pdf"));
+        emit frmHistory->ReportSaved(pdf);
+        QCOMPARE(frmMain->Status->currentMessage(), QStringLiteral("Saved: ") + QDir::toNativeSeparators(pdf));
+    }
+
     // "More" adds the next page of heaters to the list.
     void morePagesFollow()
     {

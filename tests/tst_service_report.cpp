@@ -14,6 +14,9 @@
 #include <QPdfSelection>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QAbstractTextDocumentLayout>
+#include <QRegularExpression>
+#include <QTextBlock>
 #include <QtTest>
 
 namespace {
@@ -114,7 +117,46 @@ private slots:
                  qPrintable(text));
         QVERIFY(text.contains(QStringLiteral("fault 29 'Flamout count exceeded' (record 5")));
         QVERIFY(text.contains(QStringLiteral("Ignition attempts 160")));
-        QVERIFY(text.contains(QStringLiteral("[07-0001234] 2026-12-11 16-02-11.csv, 00:20:00 (1200 rows)")));
+        // A run by when it started and how long it ran; a fault record's time in hours.
+        QVERIFY2(text.contains(QStringLiteral("Run 3: started 15:42:11, 00:20:00")), qPrintable(text));
+        QVERIFY2(QRegularExpression(QStringLiteral("fault 29 'Flamout count exceeded' \\(record 5, at operating time \\d+\\.\\d h"))
+                     .match(text)
+                     .hasMatch(),
+                 qPrintable(text));
+    }
+
+    // With no EDR read that day, the runs' faults are still named, by the model's own fault table.
+    void faultsNamedWithoutAnEdrRead()
+    {
+        Input.EdrReadAt = QDateTime();
+        Input.Edr = {};
+        Input.EdrChanges.clear();
+        Input.NameFault = [](int code) { return FaultNameOf(Model, code); };
+        const QString text = ServiceReportDocument(Input)->toPlainText().simplified();
+        QVERIFY2(text.contains(QStringLiteral("fault 13 'No further activation attempt is possible' during run 2")),
+                 qPrintable(text));
+    }
+
+    // However many runs the day holds, a run's caption is on the page of its chart.
+    void captionsShareTheirChartsPage()
+    {
+        for (int i = 0; i < 4; ++i)
+            Input.RunLogPaths << WriteRun(QStringLiteral("[07-0001234] 2026-12-11 17-0%1-00.csv").arg(i), RunLog(300, 60, 0));
+        const auto document = ServiceReportDocument(Input);
+        const double page = document->pageSize().height();
+        int captions = 0;
+        int broken = 0;
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            if (!block.text().startsWith(QStringLiteral("Run ")))
+                continue;
+            ++captions;
+            const QRectF caption = document->documentLayout()->blockBoundingRect(block);
+            const QRectF chart = document->documentLayout()->blockBoundingRect(block.next());
+            broken += block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore ? 1 : 0;
+            QCOMPARE(int(caption.top() / page), int(chart.bottom() / page));
+        }
+        QCOMPARE(captions, 7);
+        qInfo("%d of 7 captions moved to their chart's page", broken);
     }
 
     // Each run's graphs come from its own file: the burning stretch shows as the green band.

@@ -56,25 +56,40 @@ QString Hydrel7StageName(int stage)
     const QString name = stage >= 0 && stage <= 255 ? Hydrel7::StageText(quint8(stage)) : QString();
     return name.isEmpty() || name == QLatin1String("Unknown") ? QStringLiteral("stage %1").arg(stage) : name;
 }
+
+// A family's fault table for the codes a heater reports (one byte); nothing for "Unknown" or a code
+// the table leaves unnamed.
+std::function<QString(int)> FaultTable(QString (*name)(quint8))
+{
+    return [name](int code) {
+        const QString text = code >= 0 && code <= 255 ? name(quint8(code)) : QString();
+        return text == QLatin1String("Unknown") || text == QLatin1String("-") || text == QString::number(code) ? QString() : text;
+    };
+}
+
+QString CurrentFaultTable(quint8 code)
+{
+    return CurrentFaultName(code);
+}
 } // namespace
 
 std::vector<TModel> &Models()
 {
     static std::vector<TModel> models = {
         {QStringLiteral("N141"), QStringLiteral("Corva-mini"), QStringLiteral("TCorvaMini"), [] { return new TCorvaMini; },
-         CorvaMiniSummary, CurrentStageName},
+         CorvaMiniSummary, CurrentStageName, FaultTable(CorvaMiniFaultName)},
         {QStringLiteral("N21"), QStringLiteral("Zephal-1"), QStringLiteral("TZephal1"), [] { return new TZephal1; },
-         Zephal1Summary, CurrentStageName},
+         Zephal1Summary, CurrentStageName, FaultTable(Zephal1FaultName)},
         {QStringLiteral("N41"), QStringLiteral("Zephal-3/-33/-6 [old rev.]"), QStringLiteral("TZephalOld"), [] { return new TZephalOld; },
-         AirEdrSummary, AirStageName},
+         AirEdrSummary, AirStageName, FaultTable(TAirProduct::FaultName)},
         {QStringLiteral("N4"), QStringLiteral("Zephal-33 [new rev.]"), QStringLiteral("TZephal33new"), [] { return new TZephal33new; },
-         CurrentHeaterSummary, CurrentStageName},
+         CurrentHeaterSummary, CurrentStageName, FaultTable(CurrentFaultTable)},
         {QStringLiteral("Hydrel71"), QStringLiteral("Hydrel-7"), QStringLiteral("THydrelOld"), [] { return new THydrelOld; },
-         Hydrel7Summary, Hydrel7StageName},
+         Hydrel7Summary, Hydrel7StageName, FaultTable(Hydrel7::FaultText)},
         {QStringLiteral("Hydrel7S1"), QStringLiteral("Hydrel-7S"), QStringLiteral("TOrvel"), [] { return new TOrvel; },
-         CurrentHeaterSummary, CurrentStageName},
+         CurrentHeaterSummary, CurrentStageName, FaultTable(CurrentFaultTable)},
         {QStringLiteral("NCorva1"), QStringLiteral("Corva"), QStringLiteral("TCorvaOld"), [] { return new TCorvaOld; },
-         AirEdrSummary, AirStageName},
+         AirEdrSummary, AirStageName, FaultTable(TAirProduct::FaultName)},
     };
     return models;
 }
@@ -104,4 +119,12 @@ QString StageNames(const QString &model, const QString &stages)
             names << name;
     }
     return names.join(QStringLiteral(", "));
+}
+
+QString FaultNameOf(const QString &model, int code)
+{
+    for (const QString &caption : model.split(QStringLiteral(" / ")))
+        if (const TModel *found = FindModel(caption.trimmed()); found && found->FaultName)
+            return found->FaultName(code);
+    return QString();
 }

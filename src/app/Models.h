@@ -18,6 +18,8 @@ struct TModel {
     std::function<TEdrSummary(const QByteArray &image)> EdrSummary;
     // A stage the heater reports, by the name its family gives it.
     std::function<QString(int stage)> StageName;
+    // A fault code by the name the model's fault table gives it; empty for a code it does not name.
+    std::function<QString(int code)> FaultName;
 };
 
 // The table is writable so that a test can stand a double in for a model's handler.
@@ -29,3 +31,6 @@ const TModel *FindModel(const QString &caption);
 // gives them, each name once ("Pause, Preparing to launch, Ignition, Burning"). The model may be
 // several that write the same run log ("Hydrel-7S / Zephal-1"); an unknown model keeps the numbers.
 QString StageNames(const QString &model, const QString &stages);
+// A fault code by the name the model's fault table gives it (the first of several models that write
+// the same run log); empty for a code or a model it does not know.
+QString FaultNameOf(const QString &model, int code);

@@ -194,4 +194,18 @@ void TStatusBar::ShowHistoryOff(const QString &reason)
     lblHistory->show();
 }
 
+void TStatusBar::ShowHistoryWaiting(const QString &reason)
+{
+    lblHistory->setText(QStringLiteral("History waiting"));
+    lblHistory->setToolTip(reason);
+    lblHistory->show();
+}
+
+void TStatusBar::HideHistory()
+{
+    lblHistory->hide();
+    lblHistory->clear();
+    lblHistory->setToolTip(QString());
+}
+
 QString TStatusBar::HistoryText() const { return lblHistory->text(); }

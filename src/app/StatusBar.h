@@ -33,6 +33,9 @@ public:
     void EndRecording();
     // The service history is off: "History off" with the reason as its tip, from then on.
     void ShowHistoryOff(const QString &reason);
+    // The history waits for its file: "History waiting" with the reason as its tip, until HideHistory.
+    void ShowHistoryWaiting(const QString &reason);
+    void HideHistory();
 
     static QString StateText(TConnectionState state, const QString &detail);
     QString PortText() const;

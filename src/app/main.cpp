@@ -1,6 +1,7 @@
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/Globals.h"
+#include "app/HistoryActions.h"
 #include "app/HistoryRecorder.h"
 #include "app/LogFile.h"
 #include "app/Models.h"
@@ -10,7 +11,6 @@
 #include "app/dlgPortSelect.h"
 #include "app/fMain.h"
 #include "core/LogMemo.h"
-#include "product/RunJournal.h"
 #include "app/StatusBar.h"
 #include "serial/ComPort.h"
 #include "sim/PtyBridge.h"
@@ -93,9 +93,7 @@ int main(int argc, char *argv[])
     if (!options.Replay.isEmpty() && UseReplay(options.Replay))
         port = QStringLiteral("replay");
     StartHistory(options.HistoryDb.isEmpty() ? DefaultHistoryPath() : options.HistoryDb);
-    // Runs that a crash, a kill or a power cut left unsaved are saved before anything else.
-    for (const QString &line : TRunJournal::RecoverLeftBehind())
-        mLog->Append(line);
+    RecoverUnsavedRuns();
     // A termination signal or the end of the desktop session closes the program as its close box
     // does, without asking: the recorded run is saved.
     EndOnTerminationSignals([] { frmMain->CloseWithoutAsking(); });
@@ -122,6 +120,7 @@ int main(int argc, char *argv[])
             item->trigger();
     });
     const int result = app.exec();
+    FinishImport();
     StopHistory();
     DestroyWindows();
     return result;

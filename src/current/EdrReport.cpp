@@ -69,7 +69,9 @@ QList<TEdrFault> EdrFaults(const TEepromImage &image, const TEdrRecordLayout &la
         if (code == 0)
             continue;
         faults << TEdrFault{record + 1, code, nameOf(code), qint64(ImageBE(image, b + EdrRecordTimeAt, layout.TimeWidth)),
-                            int(ImageBE(image, b + EdrRecordAttemptsAt, 1))};
+                            int(ImageBE(image, b + EdrRecordAttemptsAt, 1)),
+                            // Four bytes count the operating seconds; two count in a unit the record does not say.
+                            layout.TimeWidth == 4 ? QStringLiteral("s") : QString()};
     }
     return faults;
 }

@@ -21,10 +21,25 @@ QString AmountText(quint64 amount, bool seconds)
     return QString::number(amount) + QStringLiteral(" seconds");
 }
 
+// Seconds in tenths of an hour, as the table shows them.
+qint64 TenthsOfHour(quint64 seconds)
+{
+    return qint64((seconds + 180) / 360);
+}
+
 QString ValueText(const TEdrCounter &counter)
 {
-    return IsSeconds(counter) ? QString::number(counter.Value / 3600.0, 'f', 1) + QStringLiteral(" h")
+    return IsSeconds(counter) ? QString::number(TenthsOfHour(counter.Value) / 10.0, 'f', 1) + QStringLiteral(" h")
                               : QString::number(counter.Value);
+}
+
+// How much a counter grew, in words that agree with the two values the table shows: a time that grew
+// by hours grows by the difference of the shown hours, to their last digit.
+QString GrowthText(quint64 before, quint64 after, bool seconds)
+{
+    if (seconds && after - before >= 3600)
+        return QString::number((TenthsOfHour(after) - TenthsOfHour(before)) / 10.0, 'f', 1) + QStringLiteral(" hours");
+    return AmountText(after - before, seconds);
 }
 
 // The name in the middle of a sentence: its first letter small, unless the second is a capital too.
@@ -104,11 +119,11 @@ TEdrComparison CompareEdrReads(const TEdrRead &older, const TEdrRead &newer)
         const bool seconds = IsSeconds(after);
         TEdrChangeRow row{after.Name, ValueText(*before), ValueText(after), QString()};
         if (after.Value > before->Value) {
-            const quint64 amount = after.Value - before->Value;
-            row.Change = QLatin1Char('+') + AmountText(amount, seconds);
-            grown << InSentence(after.Name) + QStringLiteral(" up by ") + AmountText(amount, seconds);
+            const QString amount = GrowthText(before->Value, after.Value, seconds);
+            row.Change = QLatin1Char('+') + amount;
+            grown << InSentence(after.Name) + QStringLiteral(" up by ") + amount;
         } else {
-            row.Change = QLatin1Char('-') + AmountText(before->Value - after.Value, seconds) + QStringLiteral(" (went back)");
+            row.Change = QLatin1Char('-') + GrowthText(after.Value, before->Value, seconds) + QStringLiteral(" (went back)");
             back << InSentence(after.Name) + QStringLiteral(" from ") + ValueText(*before) + QStringLiteral(" to ")
                         + ValueText(after);
         }

@@ -37,19 +37,63 @@ const QStringList Steps[] = {
      QStringLiteral("CREATE INDEX edr_reads_heater ON edr_reads(heater_id, read_at)"),
      QStringLiteral("DELETE FROM runs WHERE id NOT IN (SELECT min(id) FROM runs GROUP BY csv_path)"),
      QStringLiteral("CREATE UNIQUE INDEX runs_file ON runs(csv_path)")},
+    // 4: the day a run started and the day of an EDR read kept with them, so that a heater's visits are
+    // counted by one grouped pass (a run belongs to the day it started, also when it ran past
+    // midnight); and a run's content (a hash of its file's bytes), so that the same run from another
+    // folder or through a link is known for itself.
+    {QStringLiteral("ALTER TABLE runs ADD COLUMN day TEXT NOT NULL DEFAULT ''"),
+     QStringLiteral("UPDATE runs SET day = date(started / 1000, 'unixepoch', 'localtime')"),
+     QStringLiteral("ALTER TABLE edr_reads ADD COLUMN day TEXT NOT NULL DEFAULT ''"),
+     QStringLiteral("UPDATE edr_reads SET day = date(read_at / 1000, 'unixepoch', 'localtime')"),
+     QStringLiteral("INSERT OR IGNORE INTO visits SELECT heater_id, day FROM runs"),
+     QStringLiteral("CREATE INDEX runs_day ON runs(heater_id, day)"),
+     QStringLiteral("CREATE INDEX edr_reads_day ON edr_reads(heater_id, day)"),
+     QStringLiteral("ALTER TABLE runs ADD COLUMN content BLOB"),
+     QStringLiteral("CREATE UNIQUE INDEX runs_content ON runs(content) WHERE content IS NOT NULL")},
+};
+
+// SQLite's primary result codes (the low byte of the extended code Qt reports).
+enum : int {
+    SqliteBusy = 5,
+    SqliteLocked = 6,
+    SqliteIoError = 10,
+    SqliteFull = 13,
+    SqliteTooBig = 18,
+    SqliteConstraint = 19,
+    SqliteMismatch = 20,
+    SqliteRange = 25,
 };
 
 } // namespace
 
 QString HistoryErrorCause(const QSqlError &error)
 {
-    // SQLite's result code for a full disk; its own words ("database or disk is full") leave the
-    // technician guessing which of the two.
-    constexpr int SqliteFull = 13;
+    // SQLite's own words for a full disk ("database or disk is full") leave the technician guessing
+    // which of the two.
     if ((error.nativeErrorCode().toInt() & 0xff) == SqliteFull)
         return SystemCause(ENOSPC);
     const QString database = error.databaseText().trimmed();
     return database.isEmpty() ? error.text().trimmed() : database;
+}
+
+THistoryFault HistoryFaultOf(const QSqlError &error)
+{
+    if (error.type() == QSqlError::NoError)
+        return THistoryFault::None;
+    switch (error.nativeErrorCode().toInt() & 0xff) {
+    case SqliteBusy:
+    case SqliteLocked:
+    case SqliteIoError:
+    case SqliteFull:
+        return THistoryFault::Passing;
+    case SqliteTooBig:
+    case SqliteConstraint:
+    case SqliteMismatch:
+    case SqliteRange:
+        return THistoryFault::Record;
+    default:
+        return THistoryFault::Lasting;
+    }
 }
 
 int LatestHistoryVersion()
@@ -67,45 +111,45 @@ int HistoryVersion(QSqlDatabase &db, QString &error)
     return query.value(0).toInt();
 }
 
-bool MigrateHistory(QSqlDatabase &db, QString &error)
+THistoryFault MigrateHistory(QSqlDatabase &db, QString &error)
 {
     QSqlQuery query(db);
+    auto failed = [&](const QString &prefix) {
+        const QSqlError cause = query.lastError();
+        error = prefix + HistoryErrorCause(cause);
+        query.exec(QStringLiteral("ROLLBACK"));
+        const THistoryFault fault = HistoryFaultOf(cause);
+        return fault == THistoryFault::None ? THistoryFault::Lasting : fault;
+    };
     // Each step reads the version inside a write transaction: two connections opening a new file at
-    // once (the writer thread and the History window) do not both run the same step.
+    // once (the writer thread and the History window, or two programs) do not both run the same step.
     for (;;) {
-        if (!query.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-            error = HistoryErrorCause(query.lastError());
-            return false;
-        }
+        if (!query.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            return failed(QString());
         const int stored = HistoryVersion(db, error);
-        if (stored < 0 || stored > LatestHistoryVersion()) {
-            if (stored > LatestHistoryVersion())
-                error = QStringLiteral("the file is of a newer version (%1) than this program knows (%2)")
-                            .arg(stored)
-                            .arg(LatestHistoryVersion());
+        if (stored < 0)
+            return failed(QString());
+        if (stored > LatestHistoryVersion()) {
             query.exec(QStringLiteral("ROLLBACK"));
-            return false;
+            error = NewerVersionText(stored);
+            return THistoryFault::Lasting;
         }
-        if (stored == LatestHistoryVersion()) {
-            if (query.exec(QStringLiteral("COMMIT")))
-                return true;
-            error = HistoryErrorCause(query.lastError());
-            query.exec(QStringLiteral("ROLLBACK"));
-            return false;
-        }
+        if (stored == LatestHistoryVersion())
+            return query.exec(QStringLiteral("COMMIT")) ? THistoryFault::None : failed(QString());
         const int version = stored + 1;
         QStringList statements = Steps[version - 1];
         statements << QStringLiteral("PRAGMA user_version = %1").arg(version);
         for (const QString &statement : statements)
-            if (!query.exec(statement)) {
-                error = QStringLiteral("upgrade to version %1: %2").arg(version).arg(HistoryErrorCause(query.lastError()));
-                query.exec(QStringLiteral("ROLLBACK"));
-                return false;
-            }
-        if (!query.exec(QStringLiteral("COMMIT"))) {
-            error = HistoryErrorCause(query.lastError());
-            query.exec(QStringLiteral("ROLLBACK"));
-            return false;
-        }
+            if (!query.exec(statement))
+                return failed(QStringLiteral("upgrade to version %1: ").arg(version));
+        if (!query.exec(QStringLiteral("COMMIT")))
+            return failed(QString());
     }
+}
+
+QString NewerVersionText(int stored)
+{
+    return QStringLiteral("the file is of a newer version (%1) than this program knows (%2)")
+        .arg(stored)
+        .arg(LatestHistoryVersion());
 }

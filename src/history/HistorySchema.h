@@ -13,5 +13,13 @@ int HistoryVersion(QSqlDatabase &db, QString &error);
 // Why a statement failed, in SQLite's own words (Qt's text adds its own "Unable to execute
 // statement"), and a full disk in the system's words.
 QString HistoryErrorCause(const QSqlError &error);
-// Runs every step from the stored version to the latest; false, with the reason, when one fails.
-bool MigrateHistory(QSqlDatabase &db, QString &error);
+// What a failure means for the records still to write: nothing failed; a cause that passes by itself
+// (another connection holds the file, the disk is full) and is waited out; a cause that lasts (not a
+// database, read-only, a newer version) and turns the history off; a fault of the one record (a run
+// already recorded), which goes without it.
+enum class THistoryFault { None, Passing, Lasting, Record };
+THistoryFault HistoryFaultOf(const QSqlError &error);
+// Runs every step from the stored version to the latest; what failed, with the reason, when one fails.
+THistoryFault MigrateHistory(QSqlDatabase &db, QString &error);
+// Why a file of this stored version is refused.
+QString NewerVersionText(int stored);

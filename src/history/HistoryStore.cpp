@@ -1,6 +1,7 @@
 #include "history/HistoryStore.h"
 #include "history/HistorySchema.h"
 #include <QAtomicInt>
+#include <QStringList>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -70,48 +71,85 @@ THistoryStore::~THistoryStore()
     }
 }
 
-bool THistoryStore::Fail(const QString &what, const QString &reason)
+bool THistoryStore::Fail(const QString &what, const QString &reason, THistoryFault fault)
 {
     LastError = what + QStringLiteral(": ") + reason;
+    LastFault = fault;
     return false;
+}
+
+bool THistoryStore::Fail(const QString &what, const QSqlError &error)
+{
+    const THistoryFault fault = HistoryFaultOf(error);
+    return Fail(what, HistoryErrorCause(error), fault == THistoryFault::None ? THistoryFault::Lasting : fault);
 }
 
 bool THistoryStore::Open(const QString &path)
 {
     FilePath = path;
+    const QString opening = QStringLiteral("opening");
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QSQLITE")))
-        return Fail(QStringLiteral("opening"), QStringLiteral("the SQLite driver of Qt is not installed (libqt6sql6-sqlite)"));
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ConnectionName);
+        return Fail(opening, QStringLiteral("the SQLite driver of Qt is not installed (libqt6sql6-sqlite)"),
+                    THistoryFault::Lasting);
+    QSqlDatabase db = QSqlDatabase::contains(ConnectionName) ? Db(ConnectionName)
+                                                              : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), ConnectionName);
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
-    if (!db.open())
-        return Fail(QStringLiteral("opening"), HistoryErrorCause(db.lastError()));
+    if (!db.isOpen() && !db.open())
+        return Fail(opening, db.lastError());
+    // What the file is, read before anything is written or switched: a file that is no database, of a
+    // newer version or another program's tables is left byte for byte as it was.
     QSqlQuery query(db);
-    // The first statement reads the file: a file that is no database, or one locked, fails here.
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        return Fail(opening, query.lastError());
+    const int version = query.value(0).toInt();
+    if (version > LatestHistoryVersion())
+        return Fail(opening, NewerVersionText(version), THistoryFault::Lasting);
+    if (version == 0) {
+        if (!query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) || !query.next())
+            return Fail(opening, query.lastError());
+        if (query.value(0).toLongLong() > 0)
+            return Fail(opening, QStringLiteral("the file holds another program's tables"), THistoryFault::Lasting);
+    }
+    query.finish();
     for (const QString &pragma : {QStringLiteral("PRAGMA foreign_keys = ON"), QStringLiteral("PRAGMA journal_mode = WAL"),
                                   QStringLiteral("PRAGMA synchronous = NORMAL")})
         if (!query.exec(pragma))
-            return Fail(QStringLiteral("opening"), HistoryErrorCause(query.lastError()));
+            return Fail(opening, query.lastError());
+    query.finish();
     QString error;
-    if (!MigrateHistory(db, error))
-        return Fail(QStringLiteral("opening"), error);
+    if (const THistoryFault fault = MigrateHistory(db, error); fault != THistoryFault::None)
+        return Fail(opening, error, fault);
     Opened = true;
+    LastFault = THistoryFault::None;
     return true;
 }
 
 bool THistoryStore::Begin()
 {
-    QSqlDatabase db = Db(ConnectionName);
-    return db.transaction() || Fail(QStringLiteral("writing"), HistoryErrorCause(db.lastError()));
+    QSqlQuery query(Db(ConnectionName));
+    return query.exec(QStringLiteral("BEGIN IMMEDIATE")) || Fail(QStringLiteral("writing"), query.lastError());
 }
 
 bool THistoryStore::Commit()
 {
-    QSqlDatabase db = Db(ConnectionName);
-    if (db.commit())
+    QSqlQuery query(Db(ConnectionName));
+    if (query.exec(QStringLiteral("COMMIT")))
         return true;
-    Fail(QStringLiteral("writing"), HistoryErrorCause(db.lastError()));
-    db.rollback();
+    Fail(QStringLiteral("writing"), query.lastError());
+    query.exec(QStringLiteral("ROLLBACK"));
+    return false;
+}
+
+bool THistoryStore::Record(const std::function<bool()> &work)
+{
+    if (!Opened)
+        return Fail(QStringLiteral("writing"), QStringLiteral("the history is not open"), THistoryFault::Lasting);
+    if (!Begin())
+        return false;
+    if (work())
+        return Commit();
+    QSqlQuery(Db(ConnectionName)).exec(QStringLiteral("ROLLBACK"));
     return false;
 }
 
@@ -121,14 +159,14 @@ bool THistoryStore::NoteVisit(qint64 heaterId, const QDateTime &at)
     query.prepare(QStringLiteral("INSERT OR IGNORE INTO visits(heater_id, day) VALUES(?, ?)"));
     query.addBindValue(heaterId);
     query.addBindValue(Day(at));
-    return query.exec() || Fail(QStringLiteral("writing"), HistoryErrorCause(query.lastError()));
+    return query.exec() || Fail(QStringLiteral("writing"), query.lastError());
 }
 
 std::optional<qint64> THistoryStore::NoteHeater(const QString &model, const QString &serialNumber,
                                                 const QString &firmware, const QDateTime &at)
 {
     if (!Opened) {
-        Fail(QStringLiteral("writing"), QStringLiteral("the history is not open"));
+        Fail(QStringLiteral("writing"), QStringLiteral("the history is not open"), THistoryFault::Lasting);
         return std::nullopt;
     }
     QSqlQuery query(Db(ConnectionName));
@@ -141,7 +179,7 @@ std::optional<qint64> THistoryStore::NoteHeater(const QString &model, const QStr
     query.bindValue(QStringLiteral(":model"), Text(model));
     query.bindValue(QStringLiteral(":serial"), Text(serialNumber));
     if (!query.exec()) {
-        Fail(QStringLiteral("writing"), HistoryErrorCause(query.lastError()));
+        Fail(QStringLiteral("writing"), query.lastError());
         return std::nullopt;
     }
     // A firmware already known is kept when this sighting does not tell one (an imported run log).
@@ -155,61 +193,82 @@ std::optional<qint64> THistoryStore::NoteHeater(const QString &model, const QStr
     query.bindValue(QStringLiteral(":firmware"), Text(firmware));
     query.bindValue(QStringLiteral(":at"), Ms(at));
     if (!query.exec()) {
-        Fail(QStringLiteral("writing"), HistoryErrorCause(query.lastError()));
+        Fail(QStringLiteral("writing"), query.lastError());
         return std::nullopt;
     }
     query.prepare(QStringLiteral("SELECT id FROM heaters WHERE model = ? AND serial = ?"));
     query.addBindValue(Text(model));
     query.addBindValue(Text(serialNumber));
     if (!query.exec() || !query.next()) {
-        Fail(QStringLiteral("writing"), HistoryErrorCause(query.lastError()));
+        Fail(QStringLiteral("writing"), query.lastError());
         return std::nullopt;
     }
     const qint64 id = query.value(0).toLongLong();
+    // The read is finished before the visit is written.
+    query.finish();
     if (!NoteVisit(id, at))
         return std::nullopt;
     return id;
 }
 
-bool THistoryStore::AddRun(qint64 heaterId, const QString &csvPath, const QDateTime &ended, const TRunSummary &summary)
+bool THistoryStore::AddRun(qint64 heaterId, const QString &csvPath, const QDateTime &ended, const TRunSummary &summary,
+                           const QByteArray &content)
 {
+    // One row a second: the run began as many seconds before its end as it has rows, and it belongs
+    // to the day it began.
+    const QDateTime started = QDateTime::fromMSecsSinceEpoch(Ms(ended) - qint64(summary.Rows) * 1000);
     QSqlQuery query(Db(ConnectionName));
     query.prepare(QStringLiteral(
         "INSERT INTO runs(heater_id, csv_path, started, ended, duration, stages, highest_temperatures, lowest_voltage,"
-        " fault_codes) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    // One row a second: the run began as many seconds before its end as it has rows.
+        " fault_codes, day, content) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     query.addBindValue(heaterId);
     query.addBindValue(csvPath);
-    query.addBindValue(Ms(ended) - qint64(summary.Rows) * 1000);
+    query.addBindValue(Ms(started));
     query.addBindValue(Ms(ended));
     query.addBindValue(summary.Rows);
     query.addBindValue(Text(summary.StagesText()));
     query.addBindValue(Text(summary.TemperaturesText()));
     query.addBindValue(summary.LowestVoltage ? QVariant(*summary.LowestVoltage) : QVariant(QMetaType(QMetaType::Double)));
     query.addBindValue(Text(summary.FaultCodesText()));
+    query.addBindValue(Day(started));
+    query.addBindValue(content.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(content));
     if (!query.exec())
-        return Fail(QStringLiteral("writing"), HistoryErrorCause(query.lastError()));
-    return NoteVisit(heaterId, ended);
+        return Fail(QStringLiteral("writing"), query.lastError());
+    return NoteVisit(heaterId, started);
 }
 
-bool THistoryStore::HasRun(const QString &csvPath)
+bool THistoryStore::HasRun(const QString &csvPath, const QByteArray &content)
 {
     QSqlQuery query(Db(ConnectionName));
-    query.prepare(QStringLiteral("SELECT 1 FROM runs WHERE csv_path = ?"));
+    query.prepare(QStringLiteral("SELECT 1 FROM runs WHERE csv_path = ? OR content = ?"));
     query.addBindValue(csvPath);
+    query.addBindValue(content.isEmpty() ? QVariant(QMetaType(QMetaType::QByteArray)) : QVariant(content));
     return query.exec() && query.next();
+}
+
+QString THistoryStore::ModelFor(const QString &serialNumber, const QString &headerModels)
+{
+    const QStringList candidates = headerModels.split(QStringLiteral(" / "));
+    if (candidates.size() == 1)
+        return candidates.first();
+    QStringList known;
+    for (const THeaterRecord &heater : HeatersWithSerial(serialNumber))
+        if (candidates.contains(heater.Model))
+            known << heater.Model;
+    return known.size() == 1 ? known.first() : headerModels;
 }
 
 bool THistoryStore::AddEdrRead(qint64 heaterId, const QDateTime &readAt, const QByteArray &image, const QString &report)
 {
     QSqlQuery query(Db(ConnectionName));
-    query.prepare(QStringLiteral("INSERT INTO edr_reads(heater_id, read_at, image, report) VALUES(?, ?, ?, ?)"));
+    query.prepare(QStringLiteral("INSERT INTO edr_reads(heater_id, read_at, image, report, day) VALUES(?, ?, ?, ?, ?)"));
     query.addBindValue(heaterId);
     query.addBindValue(Ms(readAt));
     query.addBindValue(image.isNull() ? QByteArray("") : image);
     query.addBindValue(Text(report));
+    query.addBindValue(Day(readAt));
     if (!query.exec())
-        return Fail(QStringLiteral("writing"), HistoryErrorCause(query.lastError()));
+        return Fail(QStringLiteral("writing"), query.lastError());
     return NoteVisit(heaterId, readAt);
 }
 
@@ -225,7 +284,7 @@ THeaterPage THistoryStore::Heaters(const QString &search, int offset, int limit)
     if (!text.isEmpty())
         query.bindValue(QStringLiteral(":p"), ContainsPattern(text));
     if (!query.exec() || !query.next()) {
-        Fail(QStringLiteral("reading"), HistoryErrorCause(query.lastError()));
+        Fail(QStringLiteral("reading"), query.lastError());
         return page;
     }
     page.Total = query.value(0).toLongLong();
@@ -236,7 +295,7 @@ THeaterPage THistoryStore::Heaters(const QString &search, int offset, int limit)
     query.bindValue(QStringLiteral(":limit"), limit);
     query.bindValue(QStringLiteral(":offset"), offset);
     if (!query.exec()) {
-        Fail(QStringLiteral("reading"), HistoryErrorCause(query.lastError()));
+        Fail(QStringLiteral("reading"), query.lastError());
         return page;
     }
     while (query.next())
@@ -251,7 +310,7 @@ QList<THeaterRecord> THistoryStore::HeatersWithSerial(const QString &serialNumbe
     query.prepare(QStringLiteral("SELECT id, model, serial, firmware, first_seen, last_seen FROM heaters WHERE serial = ? ORDER BY id"));
     query.addBindValue(serialNumber);
     if (!query.exec())
-        Fail(QStringLiteral("reading"), HistoryErrorCause(query.lastError()));
+        Fail(QStringLiteral("reading"), query.lastError());
     while (query.next())
         heaters << HeaterOf(query);
     return heaters;
@@ -262,15 +321,13 @@ QList<TVisitRecord> THistoryStore::Visits(qint64 heaterId)
     QList<TVisitRecord> visits;
     QSqlQuery query(Db(ConnectionName));
     query.prepare(QStringLiteral(
-        "SELECT v.day,"
-        " (SELECT count(*) FROM runs r WHERE r.heater_id = v.heater_id"
-        "  AND date(r.ended / 1000, 'unixepoch', 'localtime') = v.day),"
-        " (SELECT count(*) FROM edr_reads e WHERE e.heater_id = v.heater_id"
-        "  AND date(e.read_at / 1000, 'unixepoch', 'localtime') = v.day)"
-        " FROM visits v WHERE v.heater_id = ? ORDER BY v.day"));
-    query.addBindValue(heaterId);
+        "SELECT v.day, coalesce(r.n, 0), coalesce(e.n, 0) FROM visits v"
+        " LEFT JOIN (SELECT day, count(*) AS n FROM runs WHERE heater_id = :id GROUP BY day) r ON r.day = v.day"
+        " LEFT JOIN (SELECT day, count(*) AS n FROM edr_reads WHERE heater_id = :id GROUP BY day) e ON e.day = v.day"
+        " WHERE v.heater_id = :id ORDER BY v.day"));
+    query.bindValue(QStringLiteral(":id"), heaterId);
     if (!query.exec())
-        Fail(QStringLiteral("reading"), HistoryErrorCause(query.lastError()));
+        Fail(QStringLiteral("reading"), query.lastError());
     while (query.next())
         visits << TVisitRecord{QDate::fromString(query.value(0).toString(), Qt::ISODate), query.value(1).toInt(),
                                query.value(2).toInt()};
@@ -285,7 +342,7 @@ QList<TRunRecord> THistoryStore::Runs(qint64 heaterId)
                                  " lowest_voltage, fault_codes FROM runs WHERE heater_id = ? ORDER BY started, id"));
     query.addBindValue(heaterId);
     if (!query.exec())
-        Fail(QStringLiteral("reading"), HistoryErrorCause(query.lastError()));
+        Fail(QStringLiteral("reading"), query.lastError());
     while (query.next()) {
         TRunRecord run;
         run.Id = query.value(0).toLongLong();
@@ -311,7 +368,7 @@ QList<TEdrReadRecord> THistoryStore::EdrReads(qint64 heaterId)
     query.prepare(QStringLiteral("SELECT id, heater_id, read_at FROM edr_reads WHERE heater_id = ? ORDER BY read_at, id"));
     query.addBindValue(heaterId);
     if (!query.exec())
-        Fail(QStringLiteral("reading"), HistoryErrorCause(query.lastError()));
+        Fail(QStringLiteral("reading"), query.lastError());
     while (query.next())
         reads << TEdrReadRecord{query.value(0).toLongLong(), query.value(1).toLongLong(), Time(query.value(2)), {}, {}};
     return reads;
@@ -323,7 +380,7 @@ std::optional<TEdrReadRecord> THistoryStore::EdrRead(qint64 id)
     query.prepare(QStringLiteral("SELECT id, heater_id, read_at, image, report FROM edr_reads WHERE id = ?"));
     query.addBindValue(id);
     if (!query.exec()) {
-        Fail(QStringLiteral("reading"), HistoryErrorCause(query.lastError()));
+        Fail(QStringLiteral("reading"), query.lastError());
         return std::nullopt;
     }
     if (!query.next())

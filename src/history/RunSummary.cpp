@@ -1,6 +1,8 @@
 #include "history/RunSummary.h"
 #include <QRegularExpression>
 #include <QStringList>
+#include <cmath>
+#include <limits>
 
 namespace {
 bool IsTemperature(const QString &caption)
@@ -25,6 +27,14 @@ bool IsFaultCode(const QString &caption)
 QString Number(double value)
 {
     return QString::number(value, 'f', value == qint64(value) ? 0 : 1);
+}
+
+// A stage or a fault code: a whole number from 0 that an int holds; nothing for another value.
+std::optional<int> Code(double value)
+{
+    if (!(value >= 0 && value <= std::numeric_limits<int>::max()) || value != std::floor(value))
+        return std::nullopt;
+    return int(value);
 }
 
 QString Joined(const QList<int> &values)
@@ -73,20 +83,36 @@ TRunSummary SummariseRun(const TRunLogContent &content)
             fault = column;
     }
     QList<double> highest(temperatures.size(), 0);
+    // The header is the first line, each row one after it.
+    auto misfit = [&](qsizetype row, const QString &what, double value) {
+        summary.Error = QStringLiteral("Line %1: the %2 %3 is not a whole number from 0 to %4.")
+                            .arg(row + 2)
+                            .arg(what, QString::number(value, 'g', 15))
+                            .arg(std::numeric_limits<int>::max());
+        summary.Stages.clear();
+        summary.FaultCodes.clear();
+        summary.HighestTemperatures.clear();
+        summary.LowestVoltage.reset();
+        return summary;
+    };
     for (qsizetype i = 0; i < content.Rows.size(); ++i) {
         const QList<double> &row = content.Rows[i];
-        const int stage = int(row[0]);
-        if (!summary.Stages.contains(stage))
-            summary.Stages << stage;
+        const std::optional<int> stage = Code(row[0]);
+        if (!stage)
+            return misfit(i, QStringLiteral("stage"), row[0]);
+        if (!summary.Stages.contains(*stage))
+            summary.Stages << *stage;
         for (int t = 0; t < temperatures.size(); ++t)
             if (i == 0 || row[temperatures[t]] > highest[t])
                 highest[t] = row[temperatures[t]];
         if (voltage >= 0 && (!summary.LowestVoltage || row[voltage] < *summary.LowestVoltage))
             summary.LowestVoltage = row[voltage];
         if (fault >= 0) {
-            const int code = int(row[fault]);
-            if (code != 0 && !summary.FaultCodes.contains(code))
-                summary.FaultCodes << code;
+            const std::optional<int> code = Code(row[fault]);
+            if (!code)
+                return misfit(i, QStringLiteral("fault code"), row[fault]);
+            if (*code != 0 && !summary.FaultCodes.contains(*code))
+                summary.FaultCodes << *code;
         }
     }
     for (int t = 0; t < temperatures.size(); ++t)

@@ -16,6 +16,9 @@ struct TRunSummary {
     QList<QPair<QString, double>> HighestTemperatures;
     std::optional<double> LowestVoltage;
     QList<int> FaultCodes;
+    // A stage or fault code that is no whole number an int holds, by its line ("Line 7: ..."); the
+    // figures are then not to be kept.
+    QString Error;
 
     QString StagesText() const;
     QString TemperaturesText() const;

@@ -103,7 +103,7 @@ TEdrSummary AirEdrSummary(const QByteArray &image)
         const quint8 code = quint8(ImageBE(image, at + FaultCodeAt, 1));
         if (code != 0)
             summary.Faults << TEdrFault{k + 1, code, TAirProduct::FaultName(code), qint64(ImageBE(image, at + WorkAt, 4)),
-                                        int(ImageBE(image, at + FaultCountAt, 1))};
+                                        int(ImageBE(image, at + FaultCountAt, 1)), QStringLiteral("s")};
     }
     return summary;
 }

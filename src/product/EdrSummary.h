@@ -21,6 +21,7 @@ struct TEdrFault {
     qint64 Time = -1;    // the heater's operating time when it was written, in the record's own unit
                          // (seconds or hours); -1 where the record has none
     int Count = -1;      // the count the record keeps with it (attempts, repeats); -1 where it has none
+    QString TimeUnit;    // "s" when Time counts seconds; "" where the record does not say
 };
 
 struct TEdrSummary {

@@ -44,7 +44,7 @@ QString SavedCopy(const QString &folder, const QString &serialNumber, const QByt
     return QString();
 }
 
-QString Recover(const QString &journal, const QString &programFolder)
+QString Recover(const QString &journal, const QString &programFolder, QStringList &runs)
 {
     const QString native = QDir::toNativeSeparators(journal);
     QFile file(journal);
@@ -67,6 +67,7 @@ QString Recover(const QString &journal, const QString &programFolder)
     const QString folder = RunLogFolder(programFolder);
     if (const QString copy = SavedCopy(folder, serialNumber, run, lastRow); !copy.isEmpty()) {
         file.remove();
+        runs << copy;
         return TimeText() + QStringLiteral(" Unsaved run of the last session had been saved already to ")
                + QDir::toNativeSeparators(copy);
     }
@@ -74,6 +75,7 @@ QString Recover(const QString &journal, const QString &programFolder)
     if (!saved.Saved)
         return TimeText() + QStringLiteral(" Unsaved run kept in \"%1\": %2").arg(native, saved.Error);
     file.remove();
+    runs << saved.Path;
     return TimeText() + QStringLiteral(" Unsaved run of the last session recovered. Log saved to ")
            + QDir::toNativeSeparators(saved.Path);
 }
@@ -175,14 +177,17 @@ void TRunJournal::Keep()
         File.close();
 }
 
-QStringList TRunJournal::RecoverLeftBehind(const QString &programFolder)
+QStringList TRunJournal::RecoverLeftBehind(const QString &programFolder, QStringList *runs)
 {
+    QStringList recovered;
     QStringList lines;
     const QDir folder(Folder());
     for (const QString &name : folder.entryList({QLatin1Char('*') + Suffix}, QDir::Files, QDir::Name)) {
-        const QString line = Recover(folder.filePath(name), programFolder);
+        const QString line = Recover(folder.filePath(name), programFolder, recovered);
         if (!line.isEmpty())
             lines << line;
     }
+    if (runs)
+        *runs = recovered;
     return lines;
 }

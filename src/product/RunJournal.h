@@ -44,8 +44,9 @@ public:
     // serial number and the journal's last change) and removes it once saved. A journal whose run
     // has no whole row, or whose run a file of that serial number written after its last row holds
     // already, goes without a new file. One log line per journal that held rows, saying where its
-    // run went or why it stays.
-    static QStringList RecoverLeftBehind(const QString &programFolder = QString());
+    // run went or why it stays. runs, when given, receives the run-log files that hold the runs
+    // recovered, for the service history.
+    static QStringList RecoverLeftBehind(const QString &programFolder = QString(), QStringList *runs = nullptr);
 
 private:
     bool Open(QIODevice::OpenMode mode);

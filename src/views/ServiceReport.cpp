@@ -3,6 +3,8 @@
 #include "core/Dialogs.h"
 #include "core/FileWriting.h"
 #include "product/RunLogFile.h"
+#include "history/RunSummary.h"
+#include "views/Chart.h"
 #include "views/GraphPresentation.h"
 #include "views/SavePath.h"
 #include "views/fGraph.h"
@@ -18,6 +20,9 @@
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QUrl>
 #include <optional>
@@ -86,39 +91,22 @@ QString EdrSection(const TServiceReportInput &input)
     return html + CountersTable(input.Edr.Counters);
 }
 
-// The name the EDR's records give a fault code, for the faults the runs show.
-QString NameOf(const TEdrSummary &edr, int code)
+// The name of a fault code the runs show: the one the day's EDR records give it, else the one the
+// model's fault table gives it.
+QString NameOf(const TServiceReportInput &input, int code)
 {
-    for (const TEdrFault &fault : edr.Faults)
-        if (fault.Code == code)
+    for (const TEdrFault &fault : input.Edr.Faults)
+        if (fault.Code == code && !fault.Name.isEmpty())
             return fault.Name;
-    return QString();
+    return input.NameFault ? input.NameFault(code) : QString();
 }
 
-// The column of a run log that holds the heater's fault code, or -1.
-int FaultColumn(const TRunLogContent &content)
+// When a fault record was written: operating time in hours when the record counts seconds.
+QString OperatingTime(const TEdrFault &fault)
 {
-    for (qsizetype i = 0; i < content.Columns.size(); ++i) {
-        const QString caption = content.Columns[i];
-        if (caption.contains(QLatin1String("fault"), Qt::CaseInsensitive)
-            || caption == QStringLiteral("Неисправность"))
-            return int(i);
-    }
-    return -1;
-}
-
-QList<int> FaultCodesOf(const TRunLogContent &content)
-{
-    QList<int> codes;
-    const int column = FaultColumn(content);
-    if (column < 0)
-        return codes;
-    for (const QList<double> &row : content.Rows) {
-        const int code = int(row.value(column));
-        if (code != 0 && !codes.contains(code))
-            codes << code;
-    }
-    return codes;
+    if (fault.TimeUnit == QLatin1String("s"))
+        return QStringLiteral(", at operating time ") + QString::number(fault.Time / 3600.0, 'f', 1) + QStringLiteral(" h");
+    return QStringLiteral(", operating time ") + QString::number(fault.Time) + QStringLiteral(" as the record counts it");
 }
 
 // The run drawn in a graphs window of its own, off the screen, as a picture twice the window's size.
@@ -133,6 +121,9 @@ QImage RunChart(const TServiceReportInput &input, const TRunLogContent &content,
     // Paper cannot be zoomed.
     graph.btn1->hide();
     graph.btn2->hide();
+    // On paper the time axis says what its labels count.
+    for (TChart *chart : {graph.chtHiTemp, graph.chtLoTemp})
+        chart->xAxis->setLabel(QStringLiteral("Time (min:s)"));
     graph.show();
     graph.ReplotNow();
     QImage image(graph.size() * 2, QImage::Format_RGB32);
@@ -149,12 +140,40 @@ QString Duration(qsizetype seconds)
                              static_cast<long long>(seconds % 3600 / 60), static_cast<long long>(seconds % 60));
 }
 
+// When the run started: its file is named after its end, and it has one row a second.
+QString StartText(const QString &path, const TRunLogContent &content)
+{
+    const std::optional<TRunLogName> name = ParseRunLogName(QFileInfo(path).fileName());
+    if (!name)
+        return QStringLiteral("at an unknown time");
+    return name->Saved.addSecs(-content.Rows.size()).toString(QStringLiteral("HH:mm:ss"));
+}
+
+// A caption left at the foot of a page while its chart went to the next starts that page instead.
+void KeepCaptionsWithCharts(QTextDocument &document, const QStringList &captions)
+{
+    const double pageHeight = document.pageSize().height();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (!captions.contains(block.text()) || !block.next().isValid())
+            continue;
+        QAbstractTextDocumentLayout *layout = document.documentLayout();
+        const int captionPage = int(layout->blockBoundingRect(block).top() / pageHeight);
+        const int chartPage = int(layout->blockBoundingRect(block.next()).bottom() / pageHeight);
+        if (captionPage == chartPage)
+            continue;
+        QTextCursor cursor(block);
+        QTextBlockFormat format = block.blockFormat();
+        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        cursor.setBlockFormat(format);
+    }
+}
+
 QString FaultsSection(const TServiceReportInput &input, const QList<QPair<QString, QList<int>>> &runFaults)
 {
     QStringList seen;
     for (const auto &[run, codes] : runFaults)
         for (int code : codes)
-            seen << Escaped(FaultWords(code, NameOf(input.Edr, code))) + QStringLiteral(" during ") + Escaped(run);
+            seen << Escaped(FaultWords(code, NameOf(input, code))) + QStringLiteral(" during ") + Escaped(run);
     QString html = QStringLiteral("<h3>Faults seen</h3>");
     html += seen.isEmpty() ? QStringLiteral("<p>No fault during the day's runs.</p>")
                            : QStringLiteral("<ul><li>") + seen.join(QStringLiteral("</li><li>"))
@@ -165,7 +184,7 @@ QString FaultsSection(const TServiceReportInput &input, const QList<QPair<QStrin
     for (const TEdrFault &fault : input.Edr.Faults) {
         QString words = FaultWords(fault.Code, fault.Name) + QStringLiteral(" (record ") + QString::number(fault.Record);
         if (fault.Time >= 0)
-            words += QStringLiteral(", at operating time ") + QString::number(fault.Time);
+            words += OperatingTime(fault);
         if (fault.Count >= 0)
             words += QStringLiteral(", count ") + QString::number(fault.Count);
         held << Escaped(words + QLatin1Char(')'));
@@ -207,33 +226,38 @@ std::unique_ptr<QTextDocument> ServiceReportDocument(const TServiceReportInput &
     if (input.RunLogPaths.isEmpty())
         html += QStringLiteral("<p>No run was recorded on this day.</p>");
     QList<QPair<QString, QList<int>>> runFaults;
+    QStringList captions;
     for (qsizetype i = 0; i < input.RunLogPaths.size(); ++i) {
         const QString &path = input.RunLogPaths[i];
         const QString fileName = QFileInfo(path).fileName();
         const TRunLogFile &file = runs.at(i);
         const TRunLogContent &content = file.Content;
-        if (const QString error = file.ReadError.isEmpty() ? content.Error : file.ReadError; !error.isEmpty()) {
+        const TRunSummary summary = SummariseRun(content);
+        const QString error = !file.ReadError.isEmpty() ? file.ReadError : !content.Error.isEmpty() ? content.Error : summary.Error;
+        if (!error.isEmpty()) {
             html += QStringLiteral("<p>Run %1: \"%2\" could not be read: %3</p>")
                         .arg(i + 1)
                         .arg(Escaped(QDir::toNativeSeparators(path)), Escaped(error));
             continue;
         }
         const QString run = QStringLiteral("run %1").arg(i + 1);
-        runFaults << qMakePair(run, FaultCodesOf(content));
+        runFaults << qMakePair(run, summary.FaultCodes);
         const QImage chart = RunChart(input, content, fileName);
         const QString name = QStringLiteral("run%1.png").arg(i);
         document->addResource(QTextDocument::ImageResource, QUrl(name), chart);
         const int height = int(ChartWidth * double(chart.height()) / chart.width());
-        html += QStringLiteral("<p>Run %1: %2, %3 (%4 rows)<br/><img src='%5' width='%6' height='%7'/></p>")
-                    .arg(i + 1)
-                    .arg(Escaped(fileName), Duration(content.Rows.size()))
-                    .arg(content.Rows.size())
-                    .arg(name)
+        // The caption and its chart are blocks of their own, so that the caption can go to the
+        // chart's page.
+        const QString caption = QStringLiteral("Run %1: started %2, %3").arg(i + 1).arg(StartText(path, content), Duration(content.Rows.size()));
+        captions << caption;
+        html += QStringLiteral("<p>%1</p><p><img src='%2' width='%3' height='%4'/></p>")
+                    .arg(Escaped(caption), name)
                     .arg(ChartWidth)
                     .arg(height);
     }
     html += FaultsSection(input, runFaults);
     document->setHtml(html);
+    KeepCaptionsWithCharts(*document, captions);
     return document;
 }
 
@@ -304,7 +328,7 @@ private:
 };
 } // namespace
 
-void OfferServiceReport(QWidget *parent, const TServiceReportInput &input)
+QString OfferServiceReport(QWidget *parent, const TServiceReportInput &input)
 {
     QMessageBox box(QMessageBox::Question, QStringLiteral("Service report"),
                     QStringLiteral("The service report of %1 on %2.")
@@ -316,10 +340,10 @@ void OfferServiceReport(QWidget *parent, const TServiceReportInput &input)
     TRunsReading reading(input.RunLogPaths);
     box.exec();
     if (box.clickedButton() != print && box.clickedButton() != save)
-        return;
+        return QString();
     const std::optional<QList<TRunLogFile>> &runs = reading.Await(parent);
     if (!runs)
-        return;
+        return QString();
     if (box.clickedButton() == print) {
         QPrinter printer;
         QPrintDialog dialog(&printer, parent);
@@ -331,9 +355,11 @@ void OfferServiceReport(QWidget *parent, const TServiceReportInput &input)
                                QStringLiteral("PDF files (*.pdf)")),
             QStringLiteral("pdf"));
         if (path.isEmpty())
-            return;
+            return QString();
         const QString error = WriteServiceReportPdf(input, *runs, path);
-        if (!error.isEmpty())
-            ShowMessage(error);
+        if (error.isEmpty())
+            return path;
+        ShowMessage(error);
     }
+    return QString();
 }

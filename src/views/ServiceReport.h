@@ -25,6 +25,8 @@ struct TServiceReportInput {
     QStringList RunLogPaths; // the day's run logs, in the order they ran
     // Draws a run log's rows into a graphs window as a saved run is drawn again.
     std::function<void(const TRunLogContent &, TPresentation &)> DrawRun;
+    // A fault code in words by the heater model's own table; empty for a code it does not name.
+    std::function<QString(int code)> NameFault;
 };
 
 // The day's run logs read from their files, in the order of the paths. Throws nothing, so it may run
@@ -41,5 +43,6 @@ QString ProposedServiceReportPath(const TServiceReportInput &input);
 // Asks whether to print the report (the print dialog) or save it as PDF (the file dialog, proposing
 // the name above), and does it; a file that cannot be written is said in a message. The runs are read
 // away from the window's thread while the question is asked; a reading that outlasts the choice by
-// more than half a second shows its progress and can be cancelled.
-void OfferServiceReport(QWidget *parent, const TServiceReportInput &input);
+// more than half a second shows its progress and can be cancelled. The path of the PDF file written;
+// empty when none was.
+QString OfferServiceReport(QWidget *parent, const TServiceReportInput &input);

@@ -147,8 +147,8 @@ TfrmHistory::TfrmHistory(QWidget *parent)
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(split);
 
-    connect(edtSearch, &QLineEdit::textChanged, this, [this] { LoadHeaters(false); });
-    connect(btnMore, &QPushButton::clicked, this, [this] { LoadHeaters(true); });
+    connect(edtSearch, &QLineEdit::textChanged, this, [this] { LoadHeaters(false, false); });
+    connect(btnMore, &QPushButton::clicked, this, [this] { LoadHeaters(true, false); });
     connect(grdHeaters, &QTableWidget::currentCellChanged, this, [this](int row) { ShowHeater(row); });
     connect(grdRuns, &QTableWidget::cellDoubleClicked, this, [this] { OpenRun(); });
     connect(grdEdrReads, &QTableWidget::cellDoubleClicked, this, [this] { OpenEdr(); });
@@ -192,7 +192,7 @@ THistoryStore *TfrmHistory::Store()
 
 void TfrmHistory::Refresh()
 {
-    LoadHeaters(false);
+    LoadHeaters(false, true);
 }
 
 QString TfrmHistory::HeaterCount(qint64 listed, qint64 total)
@@ -203,7 +203,7 @@ QString TfrmHistory::HeaterCount(qint64 listed, qint64 total)
     return QStringLiteral("%1 %2").arg(total).arg(heaters);
 }
 
-void TfrmHistory::LoadHeaters(bool more)
+void TfrmHistory::LoadHeaters(bool more, bool reread)
 {
     const qint64 chosen = grdHeaters->currentRow() >= 0 ? ListedHeaters.value(grdHeaters->currentRow()).Id : 0;
     THistoryStore *store = Store();
@@ -230,7 +230,10 @@ void TfrmHistory::LoadHeaters(bool more)
     if (chosenRow < 0 && !ListedHeaters.isEmpty())
         chosenRow = 0;
     grdHeaters->setCurrentCell(chosenRow, 0);
-    ShowHeater(chosenRow);
+    // A heater still chosen as the list narrows keeps what it shows: its lists are read again only
+    // when the window reads afresh.
+    if (reread || chosenRow < 0 || ListedHeaters[chosenRow].Id != ShownHeater)
+        ShowHeater(chosenRow);
 }
 
 void TfrmHistory::ShowHeater(int row)
@@ -239,6 +242,7 @@ void TfrmHistory::ShowHeater(int row)
     ListedEdrReads.clear();
     QList<TVisitRecord> visits;
     THistoryStore *store = row >= 0 && row < ListedHeaters.size() ? Store() : nullptr;
+    ShownHeater = store ? ListedHeaters[row].Id : 0;
     if (store) {
         const qint64 id = ListedHeaters[row].Id;
         visits = store->Visits(id);
@@ -354,6 +358,8 @@ std::optional<TServiceReportInput> TfrmHistory::ServiceReportFor(const QDate &da
     input.Heater = {heater->Model, heater->SerialNumber, heater->Firmware};
     input.Day = day;
     input.DrawRun = DrawRun;
+    if (NameFault)
+        input.NameFault = [name = NameFault, model = heater->Model](int code) { return name(model, code); };
     for (const TRunRecord &run : std::as_const(ListedRuns))
         if (run.Started.toLocalTime().date() == day)
             input.RunLogPaths << run.CsvPath;
@@ -382,7 +388,8 @@ void TfrmHistory::OfferReport()
     if (!day)
         return;
     if (const std::optional<TServiceReportInput> input = ServiceReportFor(QDate::fromString(day->text(), Qt::ISODate)))
-        OfferServiceReport(this, *input);
+        if (const QString saved = OfferServiceReport(this, *input); !saved.isEmpty())
+            emit ReportSaved(saved);
 }
 
 void TfrmHistory::closeEvent(QCloseEvent *event)

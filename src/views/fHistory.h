@@ -54,6 +54,8 @@ public:
     std::function<void(const TRunLogContent &, TPresentation &)> DrawRun;
     // A run's stages ("1, 2, 3") by their names for the heater's model; the numbers when not given.
     std::function<QString(const QString &model, const QString &stages)> NameStages;
+    // A fault code in words by the heater model's own table.
+    std::function<QString(const QString &model, int code)> NameFault;
 
     // "1 heater", "30 heaters", or "200 of 250 heaters" while more are left to list.
     static QString HeaterCount(qint64 listed, qint64 total);
@@ -73,6 +75,8 @@ public:
 signals:
     void OpenRunWanted(const QString &csvPath);
     void OpenEdrWanted(const THeaterRecord &heater, const TEdrReadRecord &read);
+    // A service report was saved to this file.
+    void ReportSaved(const QString &path);
     void HideWanted();
 
 protected:
@@ -81,7 +85,8 @@ protected:
 private:
     // The store, opened on first use; nullptr (with the reason on show) when it cannot be.
     THistoryStore *Store();
-    void LoadHeaters(bool more);
+    // The heater list read (again, or its next page with more); reread: the chosen heater's lists too.
+    void LoadHeaters(bool more, bool reread);
     void ShowHeater(int row);
     void OpenRun();
     void OpenEdr();
@@ -95,6 +100,7 @@ private:
     std::unique_ptr<THistoryStore> Opened;
     QList<THeaterRecord> ListedHeaters;
     qint64 TotalHeaters = 0;
+    qint64 ShownHeater = 0; // the heater whose lists are shown; 0 for none
     QList<TRunRecord> ListedRuns;
     QList<TEdrReadRecord> ListedEdrReads;
 };
