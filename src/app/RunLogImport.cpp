@@ -26,8 +26,8 @@ constexpr qint64 LongestHeaderBytes = 4096;
 constexpr int WriteTries = 10;
 constexpr int WriteRetryMs = 200;
 
-// A run log read whole, or why it is skipped.
-struct TRunLogFile {
+// A run log read whole for the import, or why it is skipped.
+struct TImportFile {
     QString Problem;
     TRunLogContent Content;
     QString Models;
@@ -36,9 +36,9 @@ struct TRunLogFile {
 
 // Opens a regular file only: without waiting (a pipe would wait for a writer for ever) and checked once
 // open, so that a device or a pipe put in its place after the folder was listed is not read.
-TRunLogFile ReadRunLogFile(const QString &path)
+TImportFile ReadImportFile(const QString &path)
 {
-    TRunLogFile read;
+    TImportFile read;
     const int handle = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (handle < 0) {
         read.Problem = SystemCause(errno);
@@ -119,7 +119,7 @@ TImportOutcome ImportRunLogs(THistoryStore &store, const QString &folder,
             skip(QStringLiteral("the heater was never identified"));
             continue;
         }
-        const TRunLogFile file = ReadRunLogFile(path);
+        const TImportFile file = ReadImportFile(path);
         if (!file.Problem.isEmpty()) {
             skip(file.Problem);
             continue;

@@ -44,7 +44,7 @@ void ConnectRequests()
     QObject::connect(frmControl, &TfrmControl::EdrMinimiseWanted, frmBB, &TfrmBB::Minimise, Qt::DirectConnection);
     QObject::connect(frmGraph, &TfrmGraph::PlaceWanted, frmMain, &TfrmMain::PlaceGraphs, Qt::DirectConnection);
     // The live charts are of the heater on the line, now.
-    frmGraph->SetRunSource([] { return TChartRun{CurrentHeater(), QDateTime()}; });
+    frmGraph->SetRunSource([] { return TChartRun{CurrentHeater(), QDateTime(), QDateTime()}; });
     QObject::connect(frmViewData, &TfrmViewData::PlaceWanted, frmMain, &TfrmMain::PlaceCurrentData,
                      Qt::DirectConnection);
 }

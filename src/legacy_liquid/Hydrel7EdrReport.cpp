@@ -146,7 +146,7 @@ TEdrSummary EdrSummary(const TEepromImage &image)
             continue;
         const QString text = FaultText(code);
         summary.Faults << TEdrFault{record + 1, code, text == QString::number(code) ? QString() : text,
-                                    qint64(LittleEndian(image, at + RecordTimeAt, 2)), image[size_t(at + RecordCounterAt)]};
+                                    qint64(LittleEndian(image, at + RecordTimeAt, 2)), image[size_t(at + RecordCounterAt)], QString()};
     }
     return summary;
 }

@@ -26,7 +26,9 @@ TfrmGraph *AwaitOpening(TRunLogOpening *opening)
         finished = true;
         opened = graph;
     });
-    QTest::qWaitFor([&] { return finished; }, 30'000);
+    // An opening that never finishes reads as no window: the caller's check fails on it.
+    if (!QTest::qWaitFor([&] { return finished; }, 30'000))
+        return nullptr;
     return opened;
 }
 
